@@ -2,6 +2,8 @@
 
 #include "schema/WarehouseTables.h"
 
+#include "platform/db/DbError.h"
+
 using db::FieldDef;
 
 TDM1* DM1 = nullptr;
@@ -319,4 +321,19 @@ void TDM1::KolonlariGuncelle() {
     TabloKolonEkleWithValues(B, QStringLiteral("SAYIMTUTANAKKG"), QStringLiteral("int"), n, QStringLiteral("0"));
     TabloStringKolonGuncelle(QStringLiteral("ANT_ACMA"), QStringLiteral("ACILACAKBEYANNAMENUMARASI"), 16, 20, n);
     TabloStringKolonGuncelle(B, QStringLiteral("TESCILNO"), 20, 24, n);
+}
+
+void TDM1::DosyaNoKilidiIle(const std::function<void()>& work, int waitMs) {
+    std::unique_ptr<db::Transaction> t;
+    try {
+        t = std::make_unique<db::Transaction>(TarvoDB, QStringLiteral("TarvoAntrepo.DosyaNo"), waitMs);
+    } catch (const db::DbError& e) {
+        throw db::DbError(QStringLiteral("HATA: Veritabanı başka bir iş istasyonunda kayıt yapılırken meşgul; "
+                                         "dosya numarası verilemedi, hiçbir şey kaydedilmedi. "
+                                         "Lütfen biraz sonra yeniden deneyiniz. (%1)")
+                              .arg(e.message()),
+                          e.statement());
+    }
+    work();
+    t->commit();
 }

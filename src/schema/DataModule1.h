@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // The data module: the one connection, every shared dataset and the process-wide state.
 class TDM1 : public QObject {
@@ -70,6 +71,11 @@ public:
     void TablolariOlustur();    // the six warehouse tables that are missing
     void ProgramKolonlariEkle(); // the program's columns in SABITLER and KULLANICI
     void KolonlariGuncelle();    // the column upgrades of later builds
+
+    // Runs work in one transaction that serialises the duplicate check, the allocation and the
+    // store of file numbers across workstations; commits when work returns, rolls back when it
+    // throws. A workstation that waits longer than waitMs gets a DbError saying so.
+    void DosyaNoKilidiIle(const std::function<void()>& work, int waitMs = 10000);
 
     void DataModuleDestroy();
 

@@ -12,6 +12,9 @@ namespace db {
 
 namespace {
 
+// how long a statement waits for another workstation's write lock
+const int kSqliteBusyTimeoutMs = 5000;
+
 QString errorText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
@@ -145,7 +148,7 @@ void Connection::open(Backend backend, const QString& adoConnectionString, const
         const QString path = valueOf(kv, QStringLiteral("Data Source"));
         if (path.isEmpty() || !QFileInfo(path).isFile())
             throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
-        openWith(Backend::Sqlite, QStringLiteral("QSQLITE"), path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        openWith(Backend::Sqlite, QStringLiteral("QSQLITE"), path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
     } else {
         openWith(Backend::SqlServer, QStringLiteral("QODBC"), adoToOdbcConnectionString(adoConnectionString, odbcDriver),
                  QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
@@ -156,7 +159,7 @@ void Connection::openSqliteFile(const QString& path, bool createIfMissing) {
     if (!createIfMissing && !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
     m_connectionString = QStringLiteral("Data Source=") + path;
-    openWith(Backend::Sqlite, QStringLiteral("QSQLITE"), path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    openWith(Backend::Sqlite, QStringLiteral("QSQLITE"), path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
 }
 
 void Connection::openOdbc(const QString& odbcConnectionString, Backend dialectBackend) {
@@ -201,6 +204,40 @@ void Connection::beginTrans() {
     if (!d.transaction())
         throw DbError(errorText(d.lastError()));
     m_inTransaction = true;
+}
+
+void Connection::beginWriteTrans(const QString& lockName, int timeoutMs) {
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("Bağlantıda zaten açık bir işlem (transaction) var"));
+    QSqlDatabase d = database();
+    if (backend() == Backend::Sqlite) {
+        // IMMEDIATE takes the file's write lock now; one writer at a time serialises every
+        // workstation, so no separate named lock is needed.
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(timeoutMs, 0)));
+        const bool begun = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const QString error = begun ? QString() : errorText(q.lastError());
+        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kSqliteBusyTimeoutMs));
+        if (!begun)
+            throw DbError(error, QStringLiteral("BEGIN IMMEDIATE"));
+        m_inTransaction = true;
+        return;
+    }
+    if (!d.transaction())
+        throw DbError(errorText(d.lastError()));
+    m_inTransaction = true;
+    try {
+        QSqlQuery q = run(QStringLiteral("SET NOCOUNT ON; DECLARE @r int; "
+                                         "EXEC @r = sp_getapplock @Resource = :RESOURCE, @LockMode = 'Exclusive', "
+                                         "@LockOwner = 'Transaction', @LockTimeout = :TIMEOUT; SELECT @r"),
+                          {lockName, timeoutMs});
+        const int r = q.next() ? q.value(0).toInt() : -999;
+        if (r < 0)
+            throw DbError(QStringLiteral("Kilit alınamadı: %1 (%2)").arg(lockName).arg(r));
+    } catch (...) {
+        rollbackTrans();
+        throw;
+    }
 }
 
 void Connection::commitTrans() {

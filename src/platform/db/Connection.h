@@ -45,6 +45,10 @@ public:
     QSqlDatabase database() const;
 
     void beginTrans();
+    // A transaction that holds the database's write lock from its start, so that reads made
+    // in it cannot be overtaken by another writer, plus the named application lock where the
+    // server has them. Waits at most timeoutMs for either; a wait that runs out throws.
+    void beginWriteTrans(const QString& lockName, int timeoutMs);
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
@@ -69,6 +73,10 @@ private:
 class Transaction {
 public:
     explicit Transaction(Connection& connection) : m_connection(connection) { m_connection.beginTrans(); }
+    // A write transaction under the named lock (see Connection::beginWriteTrans).
+    Transaction(Connection& connection, const QString& lockName, int timeoutMs) : m_connection(connection) {
+        m_connection.beginWriteTrans(lockName, timeoutMs);
+    }
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

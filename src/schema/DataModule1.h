@@ -38,6 +38,16 @@ public:
     // default web-service address, left empty at start-up
     QString WSUrl;
 
+    // the code lookup's request, set by TabloDegerGetir for one lookup; SecimSonucu also
+    // carries the answer back
+    QString SecimEkranBaslik;
+    QString SecimTablo;
+    QString SecimListelenecek;
+    QString SecimDonecekAlan;
+    QString SecimSonucu;
+    bool SecimTrkli = false;
+    qint32 SecimAdresTuru = 0;
+
     // editing datasets, one per warehouse table
     db::Dataset AQANT_Beyanname;
     db::Dataset AQANT_Hareket;

@@ -1,37 +1,53 @@
 #include "diagnostics/formHakkinda.h"
 #include "lookup/formAntSabitler.h"
 #include "operations/formMain.h"
+#include "platform/ui/Messages.h"
 #include "reports/RaporLink.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
 #include "startup/Guncelleme.h"
+#include "startup/KomutSatiri.h"
 #include "startup/formLogon.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QScreen>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // Qt takes its own options (-reverse, -style...) out of the arguments; what follows "--"
+    // belongs to the login and must reach it whole.
+    int qtArgc = argc;
+    QStringList ardindakiler;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            qtArgc = i;
+            for (int k = i; k < argc; ++k)
+                ardindakiler << QString::fromLocal8Bit(argv[k]);
+            break;
+        }
+    }
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoAntrepo"));
     QApplication::setApplicationDisplayName(QStringLiteral("TarvoAntrepo"));
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Bağlantı ayarları dosyası."),
-                                    QStringLiteral("FILE"));
-    parser.addOption(configOption);
-    parser.addPositionalArgument(QStringLiteral("kullanici"), QStringLiteral("Giriş için kullanıcı adı."));
-    parser.addPositionalArgument(QStringLiteral("sifre"), QStringLiteral("Giriş için şifre."));
-    parser.process(app);
+    const auto komut = startup::KomutSatiriniOku(QApplication::arguments().mid(1) + ardindakiler);
+    if (komut.yardim) {
+        std::fputs(startup::KomutSatiriYardimi().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!komut.hata.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("HATA: ") + komut.hata);
+        return startup::KomutSatiriHatasi;
+    }
 
     TDM1 dm;
     DM1 = &dm;
-    const auto ayarlar = startup::readConfig(startup::findConfigFile(parser.value(configOption)));
+    const auto ayarlar = startup::readConfig(startup::findConfigFile(komut.config));
 
     startup::Adimlar adimlar;
     adimlar.guncellemeKontrol = startup::GuncellemeKontrol;
-    adimlar.giris = [args = parser.positionalArguments()](TDM1& d) { GirisEkrani(d, args); };
+    adimlar.giris = [args = komut.giris](TDM1& d) { GirisEkrani(d, args); };
     const int sonuc = startup::BaslangicSirasi(dm, ayarlar, adimlar);
     if (sonuc != startup::Devam) {
         DM1 = nullptr;

@@ -120,7 +120,7 @@ private slots:
             QTest::keyClicks(frm.edtSifre[1], QStringLiteral("   ")); // blanks only: still a password
             QTest::mouseClick(frm.rgOncelik->button(3), Qt::LeftButton);
             QTest::keyClicks(frm.edtRaporLink, QStringLiteral("http://rapor/giris?kullanici="));
-            frm.grab().save(QStringLiteral("/tmp/antsabitler.png"));
+            QVERIFY(frm.grab().save(QDir(m_tmp->dir()).filePath(QStringLiteral("antsabitler.png"))));
             QTest::mouseClick(frm.btnKaydet, Qt::LeftButton);
             QVERIFY(!frm.isVisible());
             QCOMPARE(frm.result(), int(QDialog::Accepted));

@@ -75,6 +75,104 @@ private slots:
         QCOMPARE(empty.at(4), (QPair<QString, QString>{QStringLiteral("User ID"), QString()}));
     }
 
+    // Values that hold the separators themselves, as the settings file may give them.
+    void parseValuesHoldingSeparators_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("quote and semicolon") << "a\";b" << "S";
+        QTest::newRow("quote, semicolon and a word with =") << "x\";Mode=1" << "S";
+        QTest::newRow("quotes around") << "\"q\"" << "S";
+        QTest::newRow("ends in a quote and ;") << "p\";" << "S";
+        QTest::newRow("server with ; and ,") << "p" << "/veri/a;b,1.db";
+        QTest::newRow("server with ;Word=") << "p" << "/veri/a;b=c.db";
+    }
+    void parseValuesHoldingSeparators() {
+        QFETCH(QString, password);
+        QFETCH(QString, server);
+        const auto kv = db::parseAdoConnectionString(sqlLogin(password, server));
+        QCOMPARE(kv.size(), 12);
+        QCOMPARE(kv.at(1).second, password);
+        QCOMPARE(kv.at(2), (QPair<QString, QString>{QStringLiteral("Persist Security Info"), QStringLiteral("True")}));
+        QCOMPARE(kv.at(5).first, QStringLiteral("Data Source"));
+        QCOMPARE(kv.at(5).second, server);
+        QCOMPARE(kv.at(11).first, QStringLiteral("Tag with column collation when possible"));
+    }
+
+    void odbcValueBracesWhatADriverWouldCut_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("odbc");
+        QTest::newRow("plain") << "gizli" << "gizli";
+        QTest::newRow("quote, hash, equals") << "a\"#=b" << "a\"#=b";
+        QTest::newRow("semicolon") << "a;b" << "{a;b}";
+        QTest::newRow("closing brace") << "a}b" << "{a}}b}";
+        QTest::newRow("opening brace first") << "{ab" << "{{ab}";
+        QTest::newRow("blanks at the ends") << " ab " << "{ ab }";
+        QTest::newRow("empty") << "" << "";
+    }
+    void odbcValueBracesWhatADriverWouldCut() {
+        QFETCH(QString, value);
+        QFETCH(QString, odbc);
+        QCOMPARE(db::odbcValue(value), odbc);
+    }
+
+    // The write-ahead log only where the file system is local.
+    void walOnlyOnLocalFileSystems_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("local");
+        for (const char* t : {"ext4", "xfs", "btrfs", "tmpfs", "overlay", "zfs", "NTFS"})
+            QTest::newRow(t) << QByteArray(t) << true;
+        for (const char* t : {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "ceph", "afs", ""})
+            QTest::newRow(*t ? t : "unknown") << QByteArray(t) << false;
+    }
+    void walOnlyOnLocalFileSystems() {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, local);
+        QCOMPARE(db::localFileSystemType(type), local);
+    }
+
+    void journalModeFollowsTheFileSystem_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("local disk") << QByteArray("ext4") << "wal";
+        QTest::newRow("network share") << QByteArray("nfs4") << "delete";
+        QTest::newRow("unknown") << QByteArray("fuse.sshfs") << "delete";
+    }
+    void journalModeFollowsTheFileSystem() {
+        QFETCH(QByteArray, type);
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("j.db"));
+        {
+            // a file that was last opened in WAL mode keeps that mode in its header
+            db::Connection maker;
+            maker.openSqliteFile(path, true);
+            maker.run(QStringLiteral("PRAGMA journal_mode = WAL"), {});
+            maker.execute(QStringLiteral("CREATE TABLE T (X int)"));
+        }
+        QStringList asked;
+        db::setFileSystemTypeProbe([&](const QString& p) {
+            asked << p;
+            return type;
+        });
+        db::Connection c;
+        c.open(db::Backend::Sqlite, sqlLogin(QStringLiteral("x"), path));
+        db::setFileSystemTypeProbe({});
+        QCOMPARE(asked, QStringList{path});
+        QCOMPARE(testing::scalar(c, QStringLiteral("PRAGMA journal_mode")).toString(), mode);
+        QCOMPARE(c.execute(QStringLiteral("INSERT INTO T VALUES (1)")), 1);
+    }
+
+    void realTemporaryFolderIsProbed() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.db"));
+        const QByteArray type = db::fileSystemTypeOf(path);
+        QVERIFY(!type.isEmpty());
+        db::Connection c;
+        c.openSqliteFile(path, true);
+        QCOMPARE(testing::scalar(c, QStringLiteral("PRAGMA journal_mode")).toString(),
+                 db::localFileSystemType(type) ? QStringLiteral("wal") : QStringLiteral("delete"));
+    }
+
     void sqliteOpensTheDataSourceFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.db"));

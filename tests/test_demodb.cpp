@@ -8,6 +8,7 @@
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 namespace {
@@ -25,16 +26,28 @@ qint64 count(db::Connection& c, const QString& sql, const QVariantList& params =
 class DemoDbTest : public QObject {
     Q_OBJECT
 
+    // Made once; every test works on its own copy, so no test sees another's changes.
     QTemporaryDir m_dir;
+    QString m_template;
     QString m_path;
     db::Connection m_c;
+    int m_copies = 0;
 
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("demo.db"));
-        fixture::createDemoDatabase(m_path, kToday);
+        m_template = m_dir.filePath(QStringLiteral("demo-template.db"));
+        fixture::createDemoDatabase(m_template, kToday);
+    }
+    void init() {
+        m_path = m_dir.filePath(QStringLiteral("demo-%1.db").arg(++m_copies));
+        QVERIFY(QFile::copy(m_template, m_path));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
         m_c.openSqliteFile(m_path);
+    }
+    void cleanup() {
+        m_c.close();
+        QFile::remove(m_path);
     }
 
     void preparationRunsAgain() {

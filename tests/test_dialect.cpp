@@ -367,6 +367,97 @@ private slots:
                  QStringLiteral("T2"));
     }
 
+    // A fault anywhere in the rebuild leaves the table as it was: definition, rows, numbering,
+    // indexes and triggers, and the connection's key checks back on.
+    void sqliteWidenRollsBackOnFault_data() {
+        QTest::addColumn<int>("via");
+        QTest::addColumn<QString>("fault"); // the statement that fails
+        QTest::addColumn<bool>("orphan");   // a child row without its parent: the final key check fails
+        for (int via : {int(ViaQsqlite), int(ViaOdbc)}) {
+            const char* v = via == ViaQsqlite ? "qsqlite" : "odbc";
+            QTest::addRow("%s, copy", v) << via << "INSERT INTO TARVO_REBUILD_ANT_BEYANNAME" << false;
+            QTest::addRow("%s, after the drop", v) << via << "ALTER TABLE TARVO_REBUILD_ANT_BEYANNAME" << false;
+            QTest::addRow("%s, numbering", v) << via << "INSERT INTO sqlite_sequence" << false;
+            QTest::addRow("%s, index", v) << via << "CREATE INDEX IX_TESCILNO" << false;
+            QTest::addRow("%s, trigger", v) << via << "CREATE TRIGGER BEYANNAME_DAMGA" << false;
+            QTest::addRow("%s, foreign key check", v) << via << "" << true;
+        }
+    }
+    void sqliteWidenRollsBackOnFault() {
+        QFETCH(int, via);
+        QFETCH(QString, fault);
+        QFETCH(bool, orphan);
+        Env env(via);
+        env.createOldTables({{QStringLiteral("ANT_BEYANNAME.TESCILNO"), QStringLiteral("varchar(20)")}});
+        env.conn.execute(QStringLiteral("INSERT INTO ANT_BEYANNAME (TESCILNO, FIRMA) VALUES "
+                                        "('T1', 'F1'), ('T2', 'F2'), ('T3', 'F3')"));
+        env.conn.execute(QStringLiteral("DELETE FROM ANT_BEYANNAME WHERE ANTBEYANNAMEID = 3"));
+        env.conn.execute(QStringLiteral("INSERT INTO ANT_HAREKET (ANTBEYANNAMEID, GTIP) VALUES (1, 'G1')"));
+        env.conn.execute(QStringLiteral("CREATE INDEX IX_TESCILNO ON ANT_BEYANNAME (TESCILNO)"));
+        env.conn.execute(QStringLiteral("CREATE TRIGGER BEYANNAME_DAMGA AFTER UPDATE OF FIRMA ON ANT_BEYANNAME "
+                                        "BEGIN UPDATE ANT_BEYANNAME SET ACIKLAMA = 'degisti' WHERE "
+                                        "ANTBEYANNAMEID = new.ANTBEYANNAMEID; END"));
+        if (orphan) {
+            env.conn.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            env.conn.execute(QStringLiteral("INSERT INTO ANT_HAREKET (ANTBEYANNAMEID, GTIP) VALUES (99, 'YETİM')"));
+            env.conn.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        }
+        const auto durum = [&env] {
+            return QStringList{
+                env.scalar(QStringLiteral("SELECT group_concat(type || ' ' || name || ' ' || tbl_name || ' ' || "
+                                          "IFNULL(sql, ''), char(10)) FROM (SELECT * FROM sqlite_master "
+                                          "ORDER BY type, name)"))
+                    .toString(),
+                env.scalar(QStringLiteral("SELECT group_concat(ANTBEYANNAMEID || '|' || TESCILNO || '|' || FIRMA, "
+                                          "';') FROM (SELECT * FROM ANT_BEYANNAME ORDER BY 1)"))
+                    .toString(),
+                env.scalar(QStringLiteral("SELECT group_concat(name || '=' || seq, ';') FROM "
+                                          "(SELECT * FROM sqlite_sequence ORDER BY name)"))
+                    .toString(),
+                env.scalar(QStringLiteral("SELECT count(*) FROM ANT_HAREKET")).toString(),
+            };
+        };
+        const QStringList once = durum();
+
+        int hit = 0;
+        env.conn.statementObserver = [&](const QString& st) {
+            if (!fault.isEmpty() && st.startsWith(fault)) {
+                ++hit;
+                throw db::DbError(QStringLiteral("araya giren hata"), st);
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 env.dialect().widenTextColumn(env.query, env.cmd, QStringLiteral("ANT_BEYANNAME"),
+                                                               QStringLiteral("TESCILNO"), 20, 24,
+                                                               QStringLiteral("null")));
+        env.conn.statementObserver = nullptr;
+        QCOMPARE(hit, fault.isEmpty() ? 0 : 1);
+
+        QVERIFY(!env.conn.inTransaction());
+        QCOMPARE(durum(), once);
+        QCOMPARE(env.columnType(QStringLiteral("ANT_BEYANNAME"), QStringLiteral("TESCILNO")),
+                 QStringLiteral("varchar(20)"));
+        QCOMPARE(env.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        QCOMPARE(env.scalar(QStringLiteral("PRAGMA legacy_alter_table")).toInt(), 0);
+        QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'TARVO_REBUILD%'"))
+                     .toInt(),
+                 0);
+        // the trigger still fires and the keys are still enforced
+        env.conn.execute(QStringLiteral("UPDATE ANT_BEYANNAME SET FIRMA = 'F9' WHERE ANTBEYANNAMEID = 2"));
+        QCOMPARE(env.scalar(QStringLiteral("SELECT ACIKLAMA FROM ANT_BEYANNAME WHERE ANTBEYANNAMEID = 2")).toString(),
+                 QStringLiteral("degisti"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, env.conn.execute(QStringLiteral(
+                                                  "DELETE FROM ANT_BEYANNAME WHERE ANTBEYANNAMEID = 1")));
+
+        // once the fault is gone the same rebuild goes through
+        if (orphan)
+            env.conn.execute(QStringLiteral("DELETE FROM ANT_HAREKET WHERE ANTBEYANNAMEID = 99"));
+        env.dialect().widenTextColumn(env.query, env.cmd, QStringLiteral("ANT_BEYANNAME"), QStringLiteral("TESCILNO"),
+                                      20, 24, QStringLiteral("null"));
+        QCOMPARE(env.columnType(QStringLiteral("ANT_BEYANNAME"), QStringLiteral("TESCILNO")),
+                 QStringLiteral("varchar(24)"));
+    }
+
     void sqliteWidenMissingDoesNothing_data() { addBackendRows(); }
     void sqliteWidenMissingDoesNothing() {
         QFETCH(int, via);

@@ -4,6 +4,7 @@
 #include "platform/system/Files.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
+#include "startup/Baslangic.h"
 #include "startup/Guncelleme.h"
 #include "startup/formGuncellemeSorusu.h"
 
@@ -289,7 +290,7 @@ private slots:
         SoruSurucu soru(Cevap::Esc);
         Baslatilan baslatilan;
         auto dm = db.openDataModule();
-        QCOMPARE(startup::YeniDerlemeKontrol(*dm, klasor.path()), false);
+        QCOMPARE(startup::YeniDerlemeKontrol(*dm, klasor.path()), startup::YeniDerleme::Yok);
         QCOMPARE(soru.gosterilme, soruldu ? 1 : 0);
         QVERIFY(baslatilan.istekler.isEmpty());
     }
@@ -373,7 +374,8 @@ private slots:
         SoruSurucu soru{Cevap(cevap)};
         Baslatilan baslatilan;
         auto dm = db.openDataModule();
-        QCOMPARE(startup::GuncellemeKontrolKlasorde(*dm, klasor.path()), devam);
+        QCOMPARE(startup::GuncellemeKontrolKlasorde(*dm, klasor.path()),
+                 devam ? int(startup::Devam) : int(startup::GuncellemeBasladi));
 
         QCOMPARE(msgs.texts(), QStringList{kIndirildi}); // the updater was refreshed before the question
         QCOMPARE(oku(klasor.filePath(kGuncelle)), QByteArray(30, 'G'));
@@ -390,6 +392,50 @@ private slots:
         }
     }
 
+    // The user said yes but the updater does not start: start-up says why and ends with its
+    // own exit code instead of closing silently.
+    void guncelleyiciBaslatilamiyor_data() {
+        QTest::addColumn<bool>("dosyaVar");
+        QTest::newRow("updater missing") << false;
+#ifndef Q_OS_WIN
+        QTest::newRow("updater not executable") << true;
+#endif
+    }
+    void guncelleyiciBaslatilamiyor() {
+        QFETCH(bool, dosyaVar);
+        testing::TempDb db;
+        exeUpgradeEkle(db, QStringLiteral("TarvoAntrepo"), 6000, zaman(15, 2));
+        QTemporaryDir klasor;
+        const QString guncelle = QDir(klasor.path()).absoluteFilePath(kGuncelle);
+        if (dosyaVar) {
+            // the stored one, already in place: nothing is refreshed, its mode stays
+            activKeyEkle(db, QByteArray(30, 'G'), 30, zaman(15, 7));
+            dosyaYaz(guncelle, QByteArray(30, 'G'), zaman(15, 7));
+            QFile::setPermissions(guncelle, QFile::ReadOwner | QFile::WriteOwner);
+        }
+
+        testing::MessageRecorder msgs;
+        SoruSurucu soru(Cevap::EvetTikla);
+        bool giris = false;
+        startup::Adimlar adimlar;
+        adimlar.guncellemeKontrol = [&](TDM1& dm) { return startup::GuncellemeKontrolKlasorde(dm, klasor.path()); };
+        adimlar.giris = [&](TDM1& dm) {
+            giris = true;
+            dm.LogonOK = true;
+        };
+        startup::BaglantiAyarlari ayar;
+        ayar.SunucuAdi = db.path();
+        TDM1 dm;
+        QCOMPARE(startup::BaslangicSirasi(dm, ayar, adimlar), int(startup::GuncelleyiciBaslatilamadi));
+        QCOMPARE(soru.gosterilme, 1);
+        QCOMPARE(msgs.texts().size(), 1);
+        const QString bas = QStringLiteral("HATA: %1 başlatılamadı: ").arg(QDir::toNativeSeparators(guncelle));
+        QVERIFY2(msgs.texts().first().startsWith(bas) && msgs.texts().first().size() > bas.size(),
+                 qPrintable(msgs.texts().first()));
+        QVERIFY(!giris);
+        QVERIFY(!dm.LogonOK);
+    }
+
     // The start-up entry works on the running program's folder.
     void guncellemeKontrolProgramKlasorunde() {
         testing::TempDb db;
@@ -397,7 +443,7 @@ private slots:
         SoruSurucu soru(Cevap::EvetTikla);
         Baslatilan baslatilan;
         auto dm = db.openDataModule();
-        QVERIFY(!startup::GuncellemeKontrol(*dm));
+        QCOMPARE(startup::GuncellemeKontrol(*dm), int(startup::GuncellemeBasladi));
         QCOMPARE(baslatilan.istekler.size(), 1);
         const QDir klasor(QCoreApplication::applicationDirPath());
         QCOMPARE(baslatilan.istekler.first().target,

@@ -355,7 +355,7 @@ private slots:
             QCOMPARE(frm.lblUyarlama->text(), QStringLiteral("1.0  Derleme: 28"));
             QCOMPARE(frm.lblLokasyon->text(), QStringLiteral("MERSİN ANTREPO"));
             QCOMPARE(frm.memoBilgi->toPlainText(), QStringLiteral("Veritabanı: ") + beklenen.first().deger);
-            frm.grab().save(QStringLiteral("/tmp/hakkinda_sayfa1.png"));
+            QVERIFY(frm.grab().save(QDir(tmp.dir()).filePath(QStringLiteral("hakkinda_sayfa1.png"))));
 
             QVERIFY(listedekiler(frm.lvSunucu).isEmpty());
             frm.Sayfalar->setCurrentIndex(1);
@@ -365,7 +365,7 @@ private slots:
             QTest::mouseClick(frm.btnTazele, Qt::LeftButton);
             QTest::mouseClick(frm.btnTazele, Qt::LeftButton);
             QCOMPARE(listedekiler(frm.lvSunucu), beklenen); // never duplicated
-            frm.grab().save(QStringLiteral("/tmp/hakkinda_sayfa2.png"));
+            QVERIFY(frm.grab().save(QDir(tmp.dir()).filePath(QStringLiteral("hakkinda_sayfa2.png"))));
 
             QTest::keyClick(&frm, Qt::Key_Escape);
         };

@@ -7,7 +7,6 @@
 #include "startup/Kripto.h"
 #include "startup/formLogon.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -408,37 +407,41 @@ private slots:
         QFETCH(bool, girer);
         QFETCH(QStringList, mesajlar);
         kullaniciAyarla(*m_dm, QStringLiteral("AHMET"), QStringLiteral("PAROLA"));
-        constexpr int kBekleme = 1500;
-        qint64 sure = -1;
         QString kullaniciAlani, sifreAlani;
-        int tryCount = -1;
+        int tryCount = -1, sonuc = -1;
+        bool bekledi = false, korumaDoldu = false;
         ui::setModalHook([&](QDialog& d) {
             auto& f = dynamic_cast<TfrmLogon&>(d);
             kullaniciAlani = f.EdKullanici->text();
             sifreAlani = f.EdSifre->text();
-            // nobody presses a key; a dialog that waits is closed after kBekleme
-            QTimer::singleShot(kBekleme, &f, [&f, &tryCount] {
-                tryCount = f.TryCount;
+            // Nobody presses a key. A dialog still open when its own one-shot timer has run
+            // waits for the user; the test then closes it.
+            connect(f.Timer1, &QTimer::timeout, &f, [&f, &bekledi] {
+                if (!f.isVisible()) return;
+                bekledi = true;
                 f.reject();
             });
-            QElapsedTimer t;
-            t.start();
-            const int r = f.exec();
-            sure = t.elapsed();
-            return r;
+            // only a guard against a hang, never reached when the dialog works
+            QTimer::singleShot(60000, &f, [&f, &korumaDoldu] {
+                korumaDoldu = true;
+                f.reject();
+            });
+            sonuc = f.exec();
+            tryCount = f.TryCount;
+            return sonuc;
         });
         GirisEkrani(*m_dm, args);
+        QVERIFY(!korumaDoldu);
         QCOMPARE(kullaniciAlani, args.value(0));
         QCOMPARE(sifreAlani, args.value(1));
         QCOMPARE(m_dm->LogonOK, girer);
         QCOMPARE(m_mesajlar->texts(), mesajlar);
-        if (girer) {
-            QVERIFY2(sure < 900, qPrintable(QString::number(sure)));
+        // logged in: closed by itself, accepted, before its timer ran out
+        QCOMPARE(sonuc, girer ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(bekledi, !girer);
+        QCOMPARE(tryCount, mesajlar.size() + (girer ? 1 : 0));
+        if (girer)
             QCOMPARE(m_dm->KullaniciLOGON, QStringLiteral("AHMET"));
-        } else {
-            QVERIFY2(sure >= kBekleme, qPrintable(QString::number(sure)));
-            QCOMPARE(tryCount, mesajlar.size());
-        }
     }
 };
 

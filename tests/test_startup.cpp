@@ -335,7 +335,7 @@ private slots:
         TDM1 dm;
         QCOMPARE(startup::BaslangicSirasi(dm, sqliteAyar(tmp.path()), vazgec), int(startup::GirisYapilmadi));
         startup::Adimlar guncelle = girisBasarili();
-        guncelle.guncellemeKontrol = [](TDM1&) { return false; };
+        guncelle.guncellemeKontrol = [](TDM1&) { return int(startup::GuncellemeBasladi); };
         TDM1 dm2;
         QCOMPARE(startup::BaslangicSirasi(dm2, sqliteAyar(tmp.path()), guncelle), int(startup::GuncellemeBasladi));
         QVERIFY(!dm2.LogonOK);

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace startup {
 
@@ -27,23 +29,114 @@ QString findConfigFile(const QString& explicitPath) {
     return c.value(c.size() - 1);
 }
 
+namespace {
+
+// The keys of [Baglanti] as the documentation spells them.
+const QStringList& anahtarlar() {
+    static const QStringList k{QStringLiteral("Surucu"),       QStringLiteral("SunucuAdi"),
+                               QStringLiteral("DatabaseAdi"),  QStringLiteral("DatabaseKullanici"),
+                               QStringLiteral("DatabaseSifre"), QStringLiteral("OdbcSurucu")};
+    return k;
+}
+
+QString yerinde(const QString& file, int satir, const QString& ne) {
+    return QStringLiteral("%1, satır %2: %3").arg(QDir::toNativeSeparators(file), QString::number(satir), ne);
+}
+
+} // namespace
+
 BaglantiAyarlari readConfig(const QString& file) {
     BaglantiAyarlari a;
     a.dosya = file;
-    if (!QFileInfo(file).isFile())
+    const QFileInfo fi(file);
+    if (!fi.exists())
         return a;
-    QSettings s(file, QSettings::IniFormat);
-    s.beginGroup(QStringLiteral("Baglanti"));
-    const QString surucu = s.value(QStringLiteral("Surucu"), QStringLiteral("sqlite")).toString().trimmed().toLower();
-    a.surucu = surucu == QStringLiteral("sqlserver") ? db::Backend::SqlServer : db::Backend::Sqlite;
-    a.SunucuAdi = s.value(QStringLiteral("SunucuAdi")).toString();
-    a.DatabaseAdi = s.value(QStringLiteral("DatabaseAdi")).toString();
-    a.DatabaseKullanici = s.value(QStringLiteral("DatabaseKullanici")).toString();
-    a.DatabaseSifre = s.value(QStringLiteral("DatabaseSifre")).toString();
-    a.OdbcSurucu = s.value(QStringLiteral("OdbcSurucu")).toString();
-    s.endGroup();
+    QFile f(file);
+    if (fi.isDir() || !f.open(QIODevice::ReadOnly)) {
+        a.hata = QStringLiteral("%1 okunamadı: %2")
+                     .arg(QDir::toNativeSeparators(file), fi.isDir() ? QStringLiteral("bir klasör") : f.errorString());
+        return a;
+    }
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+
+    const QList<QByteArray> satirlar = bytes.split('\n');
+    QHash<QString, int> okunan; // key -> line it was read from
+    QHash<QString, QString> degerler;
+    bool bolumde = false;
+    for (qsizetype i = 0; i < satirlar.size(); ++i) {
+        const int no = int(i + 1);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString satir = utf8(satirlar.at(i));
+        if (utf8.hasError()) {
+            a.hata = yerinde(file, no, QStringLiteral("metin UTF-8 değil; dosyayı UTF-8 olarak kaydediniz"));
+            return a;
+        }
+        satir = satir.trimmed(); // also the '\r' of Windows line ends
+        if (satir.isEmpty() || satir.startsWith(u';') || satir.startsWith(u'#'))
+            continue;
+        if (satir.startsWith(u'[') && satir.endsWith(u']')) {
+            bolumde = satir.mid(1, satir.size() - 2).trimmed().compare(QStringLiteral("Baglanti"),
+                                                                        Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!bolumde)
+            continue;
+        const qsizetype esit = satir.indexOf(u'=');
+        QString anahtar = esit > 0 ? satir.left(esit).trimmed() : QString();
+        if (anahtar.isEmpty()) {
+            a.hata = yerinde(file, no, QStringLiteral("satır \"anahtar=değer\" biçiminde değil"));
+            return a;
+        }
+        QString deger = satir.mid(esit + 1).trimmed();
+        const QString b64 = QStringLiteral(".base64");
+        const bool kodlu = anahtar.endsWith(b64, Qt::CaseInsensitive);
+        if (kodlu)
+            anahtar.chop(b64.size());
+        QString ad;
+        for (const auto& k : anahtarlar())
+            if (k.compare(anahtar, Qt::CaseInsensitive) == 0)
+                ad = k;
+        if (ad.isEmpty()) {
+            a.hata = yerinde(file, no, QStringLiteral("bilinmeyen anahtar \"%1\"").arg(anahtar));
+            return a;
+        }
+        if (okunan.contains(ad)) {
+            a.hata = yerinde(file, no, QStringLiteral("%1 ikinci kez yazılmış (ilki satır %2)").arg(ad).arg(okunan.value(ad)));
+            return a;
+        }
+        if (kodlu) {
+            const auto cozulen =
+                QByteArray::fromBase64Encoding(deger.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            deger = cozulen ? d(*cozulen) : QString();
+            if (!cozulen || d.hasError() || deger.contains(QChar(0))) {
+                a.hata = yerinde(file, no, QStringLiteral("%1 geçerli bir base64 metni değil").arg(ad + b64));
+                return a;
+            }
+        }
+        okunan.insert(ad, no);
+        degerler.insert(ad, deger);
+    }
+
+    const QString surucu = degerler.value(QStringLiteral("Surucu")).toLower();
+    if (surucu == QStringLiteral("sqlserver")) {
+        a.surucu = db::Backend::SqlServer;
+    } else if (surucu.isEmpty() || surucu == QStringLiteral("sqlite")) {
+        a.surucu = db::Backend::Sqlite;
+    } else {
+        a.hata = yerinde(file, okunan.value(QStringLiteral("Surucu")),
+                         QStringLiteral("Surucu \"sqlite\" ya da \"sqlserver\" olmalı"));
+        return a;
+    }
+    a.SunucuAdi = degerler.value(QStringLiteral("SunucuAdi"));
+    a.DatabaseAdi = degerler.value(QStringLiteral("DatabaseAdi"));
+    a.DatabaseKullanici = degerler.value(QStringLiteral("DatabaseKullanici"));
+    a.DatabaseSifre = degerler.value(QStringLiteral("DatabaseSifre"));
+    a.OdbcSurucu = degerler.value(QStringLiteral("OdbcSurucu"));
     if (a.surucu == db::Backend::Sqlite && !a.SunucuAdi.isEmpty() && QFileInfo(a.SunucuAdi).isRelative())
-        a.SunucuAdi = QFileInfo(file).absoluteDir().filePath(a.SunucuAdi);
+        a.SunucuAdi = fi.absoluteDir().filePath(a.SunucuAdi);
     return a;
 }
 

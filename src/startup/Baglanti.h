@@ -16,6 +16,7 @@ struct BaglantiAyarlari {
     QString DatabaseKullanici;
     QString DatabaseSifre;
     QString OdbcSurucu;   // SQL Server: the ODBC driver's name (default FreeTDS)
+    QString hata;         // what is wrong with the file (file name and line); empty when it was read
 };
 
 // Where the configuration is looked for, first match wins: --config FILE, then
@@ -23,8 +24,13 @@ struct BaglantiAyarlari {
 QStringList configCandidates(const QString& explicitPath);
 QString findConfigFile(const QString& explicitPath);
 
-// Reads the file; a missing file gives empty settings. A relative SQLite path is taken
-// relative to the file's folder.
+// Reads the [Baglanti] section. A value is the text after the first '=' exactly as written,
+// only the blanks at its two ends dropped; nothing in it is a comment, a list or an escape.
+// "Key.base64=" carries a value that is given base64-encoded (blanks at its ends, line breaks).
+// Keys and the section name are compared without regard to case; lines starting with ';' or
+// '#' are comments. A missing file gives empty settings. A line that is not key=value, an
+// unknown or repeated key, or text that is not UTF-8 fills hata instead. A relative SQLite
+// path is taken relative to the file's folder.
 BaglantiAyarlari readConfig(const QString& file);
 
 // The ADO-style connection string that start-up assigns to the connection.

@@ -81,6 +81,11 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
     dm.DatabaseAdi = ayarlar.DatabaseAdi;
     dm.DatabaseKullanici = ayarlar.DatabaseKullanici;
     dm.DatabaseSifre = ayarlar.DatabaseSifre;
+    // a file that says something other than it seems is not guessed at
+    if (!ayarlar.hata.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("HATA: Bağlantı ayarları okunamadı. ") + ayarlar.hata);
+        return AyarHatasi;
+    }
     // 3
     if (dm.SunucuAdi.isEmpty()) {
         ui::ShowMessage(QStringLiteral("HATA: Veritabanı sunucusu ayarlanmamış. Bağlantı ayarlarını [Baglanti] "
@@ -103,11 +108,11 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
     if (!ui::runCommand([&] { VeritabaniniHazirla(dm); }))
         return VeritabaniHatasi;
     // 10
-    bool devam = true;
-    if (adimlar.guncellemeKontrol && !ui::runCommand([&] { devam = adimlar.guncellemeKontrol(dm); }))
+    int guncelleme = Devam;
+    if (adimlar.guncellemeKontrol && !ui::runCommand([&] { guncelleme = adimlar.guncellemeKontrol(dm); }))
         return VeritabaniHatasi;
-    if (!devam)
-        return GuncellemeBasladi;
+    if (guncelleme != Devam)
+        return guncelleme;
     // 11
     dm.LogonOK = false;
     if (adimlar.giris && !ui::runCommand([&] { adimlar.giris(dm); }))

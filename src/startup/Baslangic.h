@@ -16,11 +16,14 @@ enum Cikis : int {
     VeritabaniHatasi = 4,  // a database error while preparing the database
     GirisYapilmadi = 5,    // no successful login
     GuncellemeBasladi = 6, // the updater was started for a newer build
+    AyarHatasi = 7,        // the configuration file could not be read as written
+    GuncelleyiciBaslatilamadi = 8, // the newer build was wanted but the updater did not start
+    KomutSatiriHatasi = 9, // the command line could not be understood
 };
 
 struct Adimlar {
-    // Step 10: refresh the updater and offer a newer build; false ends the program.
-    std::function<bool(TDM1&)> guncellemeKontrol;
+    // Step 10: refresh the updater and offer a newer build; anything but Devam is the exit code.
+    std::function<int(TDM1&)> guncellemeKontrol;
     // Step 11: the login; the program goes on only when it leaves LogonOK true.
     std::function<void(TDM1&)> giris;
 };

@@ -4,6 +4,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
+#include "startup/Baslangic.h"
 #include "startup/formGuncellemeSorusu.h"
 
 #include <QCoreApplication>
@@ -107,7 +108,7 @@ void GuncelleUpgradeCheck(TDM1& dm, const QString& programKlasoru) {
     ui::ShowMessage(QStringLiteral("\"%1\" uygulamasının yeni derlemesi indirildi.").arg(GuncelleDosyaAdi()));
 }
 
-bool YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
+YeniDerleme YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
     const DosyaBilgisi yerel = DosyaBoyuHesapla(QDir(programKlasoru).filePath(ProgramDosyaAdi()));
 
     db::Dataset& eu = dm.DsExeUpgrade;
@@ -116,7 +117,7 @@ bool YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
     eu.open();
     if (eu.isEmpty()) {
         eu.close();
-        return false;
+        return YeniDerleme::Yok;
     }
     eu.first();
     const qint64 boyu = eu.field(QStringLiteral("EXESIZE")).asLargeInt();
@@ -124,7 +125,7 @@ bool YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
     eu.close();
 
     const bool farkli = (boyu > 100 && boyu != yerel.boyu) || !TarihlerEsit(yerel.tarihi, tarihi);
-    if (!farkli) return false;
+    if (!farkli) return YeniDerleme::Yok;
 
     const QStringList satirlar{
         QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
@@ -137,19 +138,32 @@ bool YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
     };
     TfrmGuncellemeSorusu soru(satirlar);
     ui::execModal(soru);
-    if (!soru.GuncellemeYap) return false;
+    if (!soru.GuncellemeYap) return YeniDerleme::Yok;
     const QDir klasor(programKlasoru);
-    sys::StartProgram(QDir::toNativeSeparators(klasor.absoluteFilePath(GuncelleDosyaAdi())),
-                      kGuncelleParametre, QDir::toNativeSeparators(klasor.absolutePath()));
-    return true;
+    const QString guncelle = QDir::toNativeSeparators(klasor.absoluteFilePath(GuncelleDosyaAdi()));
+    QString neden;
+    if (!sys::StartProgram(guncelle, kGuncelleParametre, QDir::toNativeSeparators(klasor.absolutePath()), &neden)) {
+        // the user asked for the update: ending without a word would leave them guessing
+        ui::ShowMessage(QStringLiteral("HATA: %1 başlatılamadı: %2").arg(guncelle, neden));
+        return YeniDerleme::GuncelleyiciBaslamadi;
+    }
+    return YeniDerleme::GuncelleyiciBasladi;
 }
 
-bool GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru) {
+int GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru) {
     GuncelleUpgradeCheck(dm, programKlasoru);
-    return !YeniDerlemeKontrol(dm, programKlasoru);
+    switch (YeniDerlemeKontrol(dm, programKlasoru)) {
+    case YeniDerleme::Yok:
+        return Devam;
+    case YeniDerleme::GuncelleyiciBasladi:
+        return GuncellemeBasladi;
+    case YeniDerleme::GuncelleyiciBaslamadi:
+        break;
+    }
+    return GuncelleyiciBaslatilamadi;
 }
 
-bool GuncellemeKontrol(TDM1& dm) {
+int GuncellemeKontrol(TDM1& dm) {
     return GuncellemeKontrolKlasorde(dm, QCoreApplication::applicationDirPath());
 }
 

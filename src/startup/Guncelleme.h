@@ -23,14 +23,20 @@ bool TarihlerEsit(const QDateTime& a, const QDateTime& b);
 // Keeps the updater in the program folder equal to the one stored in ACTIVKEY.
 void GuncelleUpgradeCheck(TDM1& dm, const QString& programKlasoru);
 
-// Compares the program file with the stored build and offers the update. Returns true when
-// the updater was started and the program must end.
-bool YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru);
+enum class YeniDerleme {
+    Yok,                  // no newer build, or the user declined it
+    GuncelleyiciBasladi,  // the updater runs; the program must end
+    GuncelleyiciBaslamadi // the user wanted it but the updater could not be started (message shown)
+};
 
-// Both checks on the given program folder; false when the program must end.
-bool GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru);
+// Compares the program file with the stored build and offers the update.
+YeniDerleme YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru);
 
-// Start-up step 10 on the running program's folder; false when the program must end.
-bool GuncellemeKontrol(TDM1& dm);
+// Both checks on the given program folder. Returns startup::Devam to go on, otherwise the
+// exit code (GuncellemeBasladi, GuncelleyiciBaslatilamadi).
+int GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru);
+
+// Start-up step 10 on the running program's folder.
+int GuncellemeKontrol(TDM1& dm);
 
 } // namespace startup

@@ -4,9 +4,15 @@
 #include "platform/db/SqlText.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace db {
 
@@ -36,31 +42,79 @@ QString valueOf(const QList<QPair<QString, QString>>& kv, const QString& key) {
 QList<QPair<QString, QString>> parseAdoConnectionString(const QString& text) {
     QList<QPair<QString, QString>> out;
     const qsizetype n = text.size();
+    // The settings go into the string without escaping, so a value may itself hold ';', '"'
+    // or '='. A ';' ends a value only where a keyword and '=' follow it: a keyword of this
+    // string's kind first, any plain word next, otherwise the value runs to the end.
+    enum Fit { None, End, Word, Known };
+    const auto fitAfter = [&](qsizetype semi) {
+        qsizetype s = semi + 1;
+        while (s < n && (text[s] == u';' || text[s].isSpace()))
+            ++s;
+        if (s >= n)
+            return End;
+        const qsizetype eq = text.indexOf(u'=', s);
+        if (eq < 0)
+            return None;
+        const QString name = text.mid(s, eq - s).trimmed();
+        static const QStringList known{
+            QStringLiteral("Provider"), QStringLiteral("Password"), QStringLiteral("Persist Security Info"),
+            QStringLiteral("User ID"), QStringLiteral("Initial Catalog"), QStringLiteral("Data Source"),
+            QStringLiteral("Integrated Security"), QStringLiteral("Use Procedure for Prepare"),
+            QStringLiteral("Auto Translate"), QStringLiteral("Packet Size"), QStringLiteral("Workstation ID"),
+            QStringLiteral("Use Encryption for Data"), QStringLiteral("Tag with column collation when possible")};
+        if (known.contains(name, Qt::CaseInsensitive))
+            return Known;
+        if (name.isEmpty() || !name.front().isLetter())
+            return None;
+        for (const QChar c : name)
+            if (!c.isLetterOrNumber() && c != u' ' && c != u'_')
+                return None;
+        return Word;
+    };
     qsizetype i = 0;
     while (i < n) {
         const qsizetype eq = text.indexOf(u'=', i);
         if (eq < 0)
             break;
         const QString key = text.mid(i, eq - i).trimmed();
-        qsizetype j = eq + 1;
-        QString value;
-        if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
-            // A quoted value ends at the quote that is followed by ';' or the end.
+        const qsizetype j = eq + 1;
+        const bool quoted = j < n && (text[j] == u'"' || text[j] == u'\'');
+        // the value ends before position `end`; the next pair starts at `next`
+        qsizetype end = n, next = n;
+        Fit best = None;
+        if (quoted) {
             const QChar q = text[j];
-            qsizetype k = j + 1;
-            while (k < n && !(text[k] == q && (k + 1 == n || text[k + 1] == u';')))
-                ++k;
-            value = text.mid(j + 1, k - j - 1);
-            j = k + 1;
+            for (qsizetype k = j + 1; k < n && best != Known; ++k) {
+                if (text[k] != q)
+                    continue;
+                const Fit f = k + 1 == n ? End : (text[k + 1] == u';' ? fitAfter(k + 1) : None);
+                if (f > best) {
+                    best = f;
+                    end = k;
+                    next = k + 1 == n ? n : k + 2;
+                }
+            }
+            if (best == None) {
+                end = n; // no closing quote: the rest
+                next = n;
+            }
         } else {
-            const qsizetype semi = text.indexOf(u';', j);
-            const qsizetype end = semi < 0 ? n : semi;
-            value = text.mid(j, end - j);
-            j = end;
+            best = End;
+            for (qsizetype k = j; k < n && best != Known; ++k) {
+                if (text[k] != u';')
+                    continue;
+                const Fit f = fitAfter(k);
+                if (f > best || (best == End && end == n && f == End)) {
+                    best = f;
+                    end = k;
+                    next = k + 1;
+                }
+            }
         }
+        const QString value = text.mid(quoted ? j + 1 : j, end - (quoted ? j + 1 : j));
         if (!key.isEmpty())
             out.append({key, value});
-        i = (j < n && text[j] == u';') ? j + 1 : j;
+        i = next;
         while (i < n && text[i] == u';')
             ++i;
     }
@@ -68,7 +122,9 @@ QList<QPair<QString, QString>> parseAdoConnectionString(const QString& text) {
 }
 
 QString odbcValue(const QString& value) {
-    if (!value.contains(u';') && !value.contains(u'}') && !value.startsWith(u'{'))
+    // drivers drop the blanks at a bare value's ends
+    const bool edges = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    if (!value.contains(u';') && !value.contains(u'}') && !value.startsWith(u'{') && !edges)
         return value;
     QString v = value;
     v.replace(QStringLiteral("}"), QStringLiteral("}}"));
@@ -106,6 +162,45 @@ QString adoToOdbcConnectionString(const QString& adoText, const QString& odbcDri
     return parts.join(u';');
 }
 
+bool localFileSystemType(const QByteArray& type) {
+    static const QList<QByteArray> local{"ext2",  "ext3",    "ext4",  "xfs",   "btrfs", "tmpfs",    "ramfs",
+                                         "zfs",   "f2fs",    "jfs",   "reiserfs", "bcachefs", "nilfs2",
+                                         "overlay", "apfs",  "hfs",   "hfsplus", "ufs",   "ffs",      "ntfs",
+                                         "ntfs3", "fuseblk", "vfat",  "msdos", "exfat", "NTFS",     "ReFS",
+                                         "FAT",   "FAT32",   "exFAT"};
+    return local.contains(type);
+}
+
+namespace {
+FileSystemTypeProbe& fileSystemTypeProbe() {
+    static FileSystemTypeProbe probe;
+    return probe;
+}
+} // namespace
+
+void setFileSystemTypeProbe(FileSystemTypeProbe probe) {
+    fileSystemTypeProbe() = std::move(probe);
+}
+
+QByteArray fileSystemTypeOf(const QString& path) {
+    if (fileSystemTypeProbe())
+        return fileSystemTypeProbe()(path);
+    // the folder: the file itself may not exist yet
+    return QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType();
+}
+
+bool sqliteWalSafe(const QString& path) {
+#ifdef Q_OS_WIN
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (native.startsWith(QStringLiteral("\\\\")))
+        return false; // a share
+    const QString root = native.left(3);
+    if (GetDriveTypeW(reinterpret_cast<LPCWSTR>(root.utf16())) == DRIVE_REMOTE)
+        return false;
+#endif
+    return localFileSystemType(fileSystemTypeOf(path));
+}
+
 Connection::Connection() {
     static QAtomicInt counter;
     m_name = QStringLiteral("tarvo_connection_%1").arg(counter.fetchAndAddRelaxed(1));
@@ -137,7 +232,11 @@ void Connection::openWith(Backend backend, const QString& driver, const QString&
     }
     if (backend == Backend::Sqlite) {
         execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        run(QStringLiteral("PRAGMA journal_mode = WAL"), {});
+        // The write-ahead log shares memory between processes, which a network file system
+        // does not give; the mode stays in the file, so the other one is set explicitly.
+        run(sqliteWalSafe(databaseName) ? QStringLiteral("PRAGMA journal_mode = WAL")
+                                        : QStringLiteral("PRAGMA journal_mode = DELETE"),
+            {});
     }
 }
 

@@ -11,14 +11,24 @@
 
 namespace db {
 
-// Splits an ADO-style "Key=Value;..." string; a value in double quotes may hold ';'.
+// Splits an ADO-style "Key=Value;..." string. A value (in double quotes or not) may hold ';',
+// '"' and '=': a ';' ends it only where a keyword and '=' follow.
 QList<QPair<QString, QString>> parseAdoConnectionString(const QString& text);
 
 // The ODBC connection string that reaches the same SQL Server as the ADO-style one.
 QString adoToOdbcConnectionString(const QString& adoText, const QString& odbcDriver);
 
-// Quotes an ODBC attribute value in braces when it holds ';' or '}'.
+// Quotes an ODBC attribute value in braces when it holds ';' or '}' or has blanks at its ends.
 QString odbcValue(const QString& value);
+
+// SQLite's write-ahead log only on a local file system: a network file system does not
+// give the shared memory it needs, and the file there gets the rollback journal.
+bool localFileSystemType(const QByteArray& fileSystemType);
+QByteArray fileSystemTypeOf(const QString& path);
+// Replaces the file system look-up (tests); an empty function restores it.
+using FileSystemTypeProbe = std::function<QByteArray(const QString& path)>;
+void setFileSystemTypeProbe(FileSystemTypeProbe probe);
+bool sqliteWalSafe(const QString& path);
 
 // The one connection to the database, ADO-style: opened from a connection string,
 // with begin / commit / roll back. Every statement of datasets and commands runs here.

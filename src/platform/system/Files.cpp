@@ -55,8 +55,13 @@ void setLaunchHook(LaunchHook hook) {
     launchHook() = std::move(hook);
 }
 
-bool StartProgram(const QString& program, const QString& parameters, const QString& workingDir) {
-    if (launchHook()) return launchHook()({LaunchRequest::Kind::Program, program, parameters, workingDir});
+bool StartProgram(const QString& program, const QString& parameters, const QString& workingDir,
+                  QString* error) {
+    if (launchHook()) {
+        const bool ok = launchHook()({LaunchRequest::Kind::Program, program, parameters, workingDir});
+        if (!ok && error) *error = QStringLiteral("program başlatılamadı");
+        return ok;
+    }
     QProcess p;
     p.setProgram(program);
     p.setWorkingDirectory(workingDir);
@@ -70,7 +75,9 @@ bool StartProgram(const QString& program, const QString& parameters, const QStri
 #else
     p.setArguments(QProcess::splitCommand(parameters));
 #endif
-    return p.startDetached();
+    const bool ok = p.startDetached();
+    if (!ok && error) *error = p.errorString();
+    return ok;
 }
 
 bool OpenAddress(const QString& address) {

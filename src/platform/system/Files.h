@@ -40,7 +40,9 @@ using LaunchHook = std::function<bool(const LaunchRequest&)>;
 void setLaunchHook(LaunchHook hook);
 
 // Starts a program detached, with its parameter text, working folder and a normal window.
-bool StartProgram(const QString& program, const QString& parameters, const QString& workingDir);
+// On failure error (when given) receives the system's reason.
+bool StartProgram(const QString& program, const QString& parameters, const QString& workingDir,
+                  QString* error = nullptr);
 
 // Opens an address (web address or file) with the desktop's default handler.
 bool OpenAddress(const QString& address);

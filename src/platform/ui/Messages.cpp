@@ -29,6 +29,11 @@ MessageSink defaultMessageSink() {
     return [](MessageKind kind, const QString& text) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return false; // no GUI: nothing can be answered
+        // Without a screen (offscreen, minimal) nobody could press OK: the text on standard
+        // error is all there is, and a question counts as not answered.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return kind == MessageKind::Plain;
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(QApplication::applicationDisplayName());
         box.setText(text);

@@ -339,6 +339,16 @@ private slots:
             g.metin = metinler(p->prepared().pages.value(0));
             g.veriAcik = dm->AQANT_BeyannameQRP.active() &&
                          dm->AQANT_BeyannameQRP.value(QStringLiteral("ANTBEYANNAMEID")).toInt() == islem;
+            // a picture of the preview for the documentation, on request
+            const QString png = qEnvironmentVariable("TARVO_RAPOR_PNG_DIR");
+            if (!png.isEmpty() && etiket) {
+                p->setWindowState(Qt::WindowNoState);
+                p->resize(1100, 760);
+                p->show();
+                QTest::qWait(50);
+                p->grab().save(QDir(png).filePath(QStringLiteral("onizleme-etiket.png")));
+                p->hide();
+            }
             return 0;
         });
         int kayit = 0;

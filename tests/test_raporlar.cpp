@@ -444,6 +444,58 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Yazıcı hatası")});
     }
 
+    void acmaOkunamazsaYazdirmaBiter() {
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        const int islem = islemEkle(dm->TarvoDB, 1);
+        kalemEkle(dm->TarvoDB, islem, 1);
+        kalemEkle(dm->TarvoDB, islem, 2);
+        dm->AQANT_Beyanname.open();
+        QVERIFY(dm->AQANT_Beyanname.locate(QStringLiteral("ANTBEYANNAMEID"), islem));
+        dm->AQANT_Hareket.setParam(QStringLiteral("ANTBEYANNAMEID"), islem);
+        dm->AQANT_Hareket.open();
+        dm->AQANT_Hareket.moveTo(1);
+        dm->TarvoDB.execute(QStringLiteral("DROP TABLE ANT_ACMA"));
+        int pencere = 0;
+        ui::setModalHook([&](QDialog&) { return ++pencere, 0; });
+        testing::MessageRecorder messages;
+
+        reports::SayimTutanagiKomutu(nullptr, *dm, [] { return true; });
+
+        QCOMPARE(pencere, 0);
+        QCOMPARE(messages.entries().size(), 1);
+        QVERIFY2(messages.texts().first().contains(QStringLiteral("ANT_ACMA")), qPrintable(messages.texts().first()));
+        QVERIFY(!dm->AQANT_BeyannameQRP.active());
+        QCOMPARE(dm->AQANT_Hareket.row(), 1);
+        QVERIFY(!dm->AQANT_Hareket.controlsDisabled());
+    }
+
+    void etiketPlakasizGiristeBaslikKalir() {
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        const int islem = islemEkle(dm->TarvoDB, 0, {{"CIKISTAKIARACINKIMLIGI", kNull}});
+        dm->AQANT_BeyannameQRP.setParam(QStringLiteral("ANTBEYANNAMEID"), islem);
+        dm->AQANT_BeyannameQRP.open();
+        TfrmRaporlar kap(*dm);
+        const auto hazir = report::prepare(kap.QRepEtiket);
+        QCOMPARE(hazir.pages.size(), 1);
+        QCOMPARE(hazir.pageLayout.orientation(), QPageLayout::Landscape);
+        bool baslik = false, plaka = false;
+        for (const auto& i : hazir.pages[0].items) {
+            if (i.item.text == QStringLiteral("PLAKA                   :")) baslik = true;
+            if (i.item.field == QStringLiteral("CIKISTAKIARACINKIMLIGI")) {
+                plaka = true;
+                QCOMPARE(i.item.text, QString());
+            }
+        }
+        QVERIFY(baslik && plaka);
+        // the design text is never printed
+        QVERIFY(!metinler(hazir.pages[0]).contains(QStringLiteral("KAP/KİLO")));
+        dm->AQANT_BeyannameQRP.close();
+    }
+
     void dosyaNumarasiylaIslemBulunur() {
         testing::TempDb tmp;
         auto dm = tmp.openDataModule();

@@ -38,14 +38,14 @@ bool isText(const Item& it) {
 }
 
 double lineHeightMm(const QFont& font, const QPaintDevice* device, double dpi) {
-    return QFontMetricsF(font, const_cast<QPaintDevice*>(device)).height() * kMmPerInch / dpi;
+    return QFontMetricsF(font, device).height() * kMmPerInch / dpi;
 }
 
 // Height a memo's text needs at its width, in millimetres.
 double memoTextHeightMm(const Item& it, const QFont& font, const QPaintDevice* device, double dpi) {
     if (it.text.isEmpty()) return 0;
     const double k = dpi / kMmPerInch;
-    const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
+    const QFontMetricsF fm(font, device);
     const QRectF r = fm.boundingRect(QRectF(0, 0, it.width * k, 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                                      it.text);
     return r.height() / k;
@@ -70,7 +70,7 @@ QFont fittedFont(const Item& it, const QPaintDevice* device, double dpi) {
     }
     const double room = it.width > 0 ? it.width : it.maxWidth;
     if (room <= 0) return it.font;
-    const double need = QFontMetricsF(it.font, const_cast<QPaintDevice*>(device)).horizontalAdvance(it.text) / k;
+    const double need = QFontMetricsF(it.font, device).horizontalAdvance(it.text) / k;
     if (need <= room) return it.font;
     return scaled(it.font, std::max(room / need * 0.99, kSmallestShrink));
 }
@@ -116,7 +116,7 @@ void cutBand(Band& band, double height) {
 
 class Paginator {
 public:
-    Paginator(const Report& r) : m_report(r) {
+    explicit Paginator(const Report& r) : m_report(r) {
         const QSizeF size = r.pageSizeMm();
         m_top = r.margins.top();
         m_bottom = size.height() - r.margins.bottom();
@@ -204,7 +204,7 @@ void paintText(QPainter& p, const PlacedItem& placed, double dpi) {
     const QPaintDevice* device = p.device();
     const QFont font = fittedFont(it, device, dpi);
     p.setFont(font);
-    const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
+    const QFontMetricsF fm(font, device);
     Qt::Alignment h = it.align == Align::Center ? Qt::AlignHCenter
                       : it.align == Align::Right ? Qt::AlignRight
                                                  : Qt::AlignLeft;

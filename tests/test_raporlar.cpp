@@ -57,20 +57,24 @@ int islemEkle(db::Connection& c, int girisCikis, QVariantMap degerler = {}) {
         marks << u':' + it.key();
         values << it.value();
     }
-    c.execute(QStringLiteral("INSERT INTO ANT_BEYANNAME (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-              values);
+    c.execute(
+        QStringLiteral("INSERT INTO ANT_BEYANNAME (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
+        values);
     return testing::scalar(c, QStringLiteral("SELECT MAX(ANTBEYANNAMEID) FROM ANT_BEYANNAME")).toInt();
 }
 
 int kalemEkle(db::Connection& c, int islem, int sira) {
-    c.execute(QStringLiteral("INSERT INTO ANT_HAREKET (ANTBEYANNAMEID, KALEMSIRANO, GTIP) VALUES (:A, :S, '6109100010')"),
-              {islem, sira});
+    c.execute(
+        QStringLiteral(
+            "INSERT INTO ANT_HAREKET (ANTBEYANNAMEID, KALEMSIRANO, GTIP) VALUES (:A, :S, '6109100010')"),
+        {islem, sira});
     return testing::scalar(c, QStringLiteral("SELECT MAX(ANTHAREKETID) FROM ANT_HAREKET")).toInt();
 }
 
 void acmaEkle(db::Connection& c, int kalem, const QVariant& numara, const QVariant& tarih) {
-    c.execute(QStringLiteral("INSERT INTO ANT_ACMA (ANTHAREKETID, ACILACAKBEYANNAMENUMARASI, ACILACAKBEYANNAMETARIHI) "
-                             "VALUES (:K, :N, :T)"),
+    c.execute(QStringLiteral(
+                  "INSERT INTO ANT_ACMA (ANTHAREKETID, ACILACAKBEYANNAMENUMARASI, ACILACAKBEYANNAMETARIHI) "
+                  "VALUES (:K, :N, :T)"),
               {kalem, numara, tarih});
 }
 
@@ -125,14 +129,16 @@ private slots:
         QTest::addColumn<QString>("ifade");
         const QString netI = QStringLiteral("KG net ağırlığındaki");
         const QString brutI = QStringLiteral("KG brüt ağırlığındaki");
-        QTest::newRow("net 1250.50") << QVariant(1) << QVariant(1250.50) << QVariant(1300.0) << "1250,5" << netI;
+        QTest::newRow("net 1250.50") << QVariant(1) << QVariant(1250.50) << QVariant(1300.0) << "1250,5"
+                                     << netI;
         QTest::newRow("gross") << QVariant(0) << QVariant(1250.50) << QVariant(1300.0) << "1300" << brutI;
         QTest::newRow("no grouping") << QVariant(0) << kNull << QVariant(1234567.25) << "1234567,25" << brutI;
-        QTest::newRow("other value is gross") << QVariant(7) << QVariant(1.0) << QVariant(2.5) << "2,5" << brutI;
+        QTest::newRow("other value is gross")
+            << QVariant(7) << QVariant(1.0) << QVariant(2.5) << "2,5" << brutI;
         QTest::newRow("null type is gross") << kNull << QVariant(1.0) << QVariant(2.5) << "2,5" << brutI;
         QTest::newRow("no weight") << QVariant(1) << kNull << QVariant(2.0) << "" << netI;
-        QTest::newRow("decimal as text") << QVariant(1) << QVariant(QStringLiteral("1250.50")) << kNull << "1250,5"
-                                         << netI;
+        QTest::newRow("decimal as text")
+            << QVariant(1) << QVariant(QStringLiteral("1250.50")) << kNull << "1250,5" << netI;
     }
     void agirlikVeIfade() {
         QFETCH(QVariant, tur);
@@ -164,8 +170,8 @@ private slots:
         QTest::newRow("nothing stored, net") << QVariant(1) << kNull << kNull << kNull << " /  KG";
         QTest::newRow("zero packages") << QVariant(0) << QVariant(0) << kNull << QVariant(5.0) << "0 / 5 KG";
         QTest::newRow("other type") << QVariant(2) << QVariant(12) << QVariant(1.0) << QVariant(2.0) << " / ";
-        QTest::newRow("null type counts as gross") << kNull << QVariant(3) << QVariant(1.0) << QVariant(2.0)
-                                                   << "3 / 2 KG";
+        QTest::newRow("null type counts as gross")
+            << kNull << QVariant(3) << QVariant(1.0) << QVariant(2.0) << "3 / 2 KG";
     }
     void kapKilo() {
         QFETCH(QVariant, tur);
@@ -179,9 +185,9 @@ private slots:
     void beyannameListesi() {
         BeyannameListesi l;
         reports::BeyannameEkle(l, QStringLiteral("A1"), gun(2025, 3, 1));
-        reports::BeyannameEkle(l, QString(), gun(2025, 3, 2)); // empty number ignored
+        reports::BeyannameEkle(l, QString(), gun(2025, 3, 2));            // empty number ignored
         reports::BeyannameEkle(l, QStringLiteral("A1"), gun(2025, 3, 3)); // repeated: first one kept
-        reports::BeyannameEkle(l, QStringLiteral("a1"), {});               // case differs: listed again
+        reports::BeyannameEkle(l, QStringLiteral("a1"), {});              // case differs: listed again
         QCOMPARE(l.size(), 2);
         QCOMPARE(l[0].numara, QStringLiteral("A1"));
         QCOMPARE(l[0].tarih, gun(2025, 3, 1));
@@ -194,11 +200,11 @@ private slots:
         QTest::addColumn<QString>("tarih");
         QTest::addColumn<QString>("numara");
         QTest::addColumn<QStringList>("notlar");
-        QTest::newRow("no openings") << BeyannameListesi{} << kNull << ".. / .. / ...." << ". . . . . . . . ."
-                                     << QStringList{QString()};
-        QTest::newRow("one declaration") << BeyannameListesi{{"A", gun(2025, 3, 1)}} << QVariant("NOT")
-                                         << "1.03.2025"
-                                         << "A" << QStringList{"NOT"};
+        QTest::newRow("no openings") << BeyannameListesi{} << kNull << ".. / .. / ...."
+                                     << ". . . . . . . . ." << QStringList{QString()};
+        QTest::newRow("one declaration")
+            << BeyannameListesi{{"A", gun(2025, 3, 1)}} << QVariant("NOT") << "1.03.2025"
+            << "A" << QStringList{"NOT"};
         QTest::newRow("A, B without date, C")
             << BeyannameListesi{{"A", gun(2025, 3, 1)}, {"B", {}}, {"C", gun(2025, 3, 5)}} << QVariant("")
             << "1.03.2025"
@@ -206,9 +212,10 @@ private slots:
         QTest::newRow("first without date")
             << BeyannameListesi{{"A", {}}, {"B", gun(2024, 12, 31)}} << QVariant("X") << ".. / .. / ...."
             << "A" << QStringList{"X", "ANTREPO GİRİŞ BEYANNAMELERİ: B - 31.12.2024"};
-        QTest::newRow("zero date of 1899") << BeyannameListesi{{"A", gun(1899, 12, 30)}, {"B", gun(1899, 12, 30)}}
-                                           << kNull << ".. / .. / ...."
-                                           << "A" << QStringList{"", "ANTREPO GİRİŞ BEYANNAMELERİ: B"};
+        QTest::newRow("zero date of 1899")
+            << BeyannameListesi{{"A", gun(1899, 12, 30)}, {"B", gun(1899, 12, 30)}} << kNull
+            << ".. / .. / ...."
+            << "A" << QStringList{"", "ANTREPO GİRİŞ BEYANNAMELERİ: B"};
     }
     void cikisCumlesiVeNotlar() {
         QFETCH(BeyannameListesi, liste);
@@ -240,7 +247,7 @@ private slots:
         const int k2 = kalemEkle(c, islem, 2);
         const int k3 = kalemEkle(c, islem, 3);
         acmaEkle(c, k1, "25330100AN000001", gun(2025, 3, 1));
-        acmaEkle(c, k1, "", gun(2025, 3, 2));   // empty number: ignored
+        acmaEkle(c, k1, "", gun(2025, 3, 2));    // empty number: ignored
         acmaEkle(c, k1, kNull, gun(2025, 3, 2)); // no number: ignored
         acmaEkle(c, k3, "25330100AN000002", kNull);
         acmaEkle(c, k3, "25330100AN000001", gun(2025, 2, 1)); // repeated: ignored
@@ -465,7 +472,8 @@ private slots:
 
         QCOMPARE(pencere, 0);
         QCOMPARE(messages.entries().size(), 1);
-        QVERIFY2(messages.texts().first().contains(QStringLiteral("ANT_ACMA")), qPrintable(messages.texts().first()));
+        QVERIFY2(messages.texts().first().contains(QStringLiteral("ANT_ACMA")),
+                 qPrintable(messages.texts().first()));
         QVERIFY(!dm->AQANT_BeyannameQRP.active());
         QCOMPARE(dm->AQANT_Hareket.row(), 1);
         QVERIFY(!dm->AQANT_Hareket.controlsDisabled());
@@ -515,36 +523,78 @@ private slots:
         QTest::addColumn<QString>("dosya");
         QTest::addColumn<QString>("boyut");
         QTest::addColumn<QStringList>("cumle");
-        const QStringList imza = {"Taşıyıcı /", "Antrepo Sahibi", "Varsa Gözetim Memuru /", "Yetkilendirilmiş"};
-        QTest::newRow("entry") << 0 << false << "sayim-giris" << "595 x 420"
-                               << (QStringList{"SAYIM TUTANAĞI", "Eşya Giriş Tarihi:", "12.03.2025", "Sayı:", "4711",
-                                               "Mersin Gümrük Müdürlüğü", "'nün", "10.03.2025", "tarihli",
-                                               "25330100AN000123", "tescil sayılı",
-                                               "antrepo beyannamesi / beyannameleri kapsamı", "12", "kaptan oluşan",
-                                               "1250,5", "KG net ağırlığındaki", "KOLİ", "cinsi eşya", "C3301",
-                                               "kodlu antrepoya boşaltıldı.", "13.03.2025", "tarihinde",
-                                               "iş bu tutanak ilgililerce imza altına alındı.", "Notlar:", "1)",
+        const QStringList imza = {"Taşıyıcı /", "Antrepo Sahibi", "Varsa Gözetim Memuru /",
+                                  "Yetkilendirilmiş"};
+        QTest::newRow("entry") << 0 << false << "sayim-giris"
+                               << "595 x 420"
+                               << (QStringList{"SAYIM TUTANAĞI",
+                                               "Eşya Giriş Tarihi:",
+                                               "12.03.2025",
+                                               "Sayı:",
+                                               "4711",
+                                               "Mersin Gümrük Müdürlüğü",
+                                               "'nün",
+                                               "10.03.2025",
+                                               "tarihli",
+                                               "25330100AN000123",
+                                               "tescil sayılı",
+                                               "antrepo beyannamesi / beyannameleri kapsamı",
+                                               "12",
+                                               "kaptan oluşan",
+                                               "1250,5",
+                                               "KG net ağırlığındaki",
+                                               "KOLİ",
+                                               "cinsi eşya",
+                                               "C3301",
+                                               "kodlu antrepoya boşaltıldı.",
+                                               "13.03.2025",
+                                               "tarihinde",
+                                               "iş bu tutanak ilgililerce imza altına alındı.",
+                                               "Notlar:",
+                                               "1)",
                                                "HASARSIZ TESLİM ALINDI"} +
                                    imza);
-        QTest::newRow("exit") << 1 << false << "sayim-cikis" << "595 x 420"
-                              << (QStringList{"SAYIM TUTANAĞI", "Eşya Çıkış Tarihi:", "12.03.2025", "Sayı:", "4711",
-                                              "Mersin Gümrük Müdürlüğü", "'nün", "1.03.2025", "tarihli",
-                                              "25330100AN000001", "tescil sayılı antrepo",
-                                              "beyannamesi / beyannameleri ile antrepoya alınan", "12",
-                                              "kaptan oluşan", "1250,5", "KG net ağırlığındaki", "KOLİ",
-                                              "cinsi eşya", "C3301", "kodlu antrepodan", "10.03.2025", "tarihli",
-                                              "25330100AN000123",
-                                              "tescil sayılı gümrük beyannamesi/beyannameleri kapsamında çıkarıldı.",
-                                              "13.03.2025", "tarihinde",
-                                              "iş bu tutanak ilgililerce imza altına alındı.", "Notlar:",
-                                              "HASARSIZ TESLİM ALINDI",
-                                              "ANTREPO GİRİŞ BEYANNAMELERİ: 25330100AN000002 - 5.03.2025"} +
+        QTest::newRow("exit") << 1 << false << "sayim-cikis"
+                              << "595 x 420"
+                              << (QStringList{
+                                      "SAYIM TUTANAĞI",
+                                      "Eşya Çıkış Tarihi:",
+                                      "12.03.2025",
+                                      "Sayı:",
+                                      "4711",
+                                      "Mersin Gümrük Müdürlüğü",
+                                      "'nün",
+                                      "1.03.2025",
+                                      "tarihli",
+                                      "25330100AN000001",
+                                      "tescil sayılı antrepo",
+                                      "beyannamesi / beyannameleri ile antrepoya alınan",
+                                      "12",
+                                      "kaptan oluşan",
+                                      "1250,5",
+                                      "KG net ağırlığındaki",
+                                      "KOLİ",
+                                      "cinsi eşya",
+                                      "C3301",
+                                      "kodlu antrepodan",
+                                      "10.03.2025",
+                                      "tarihli",
+                                      "25330100AN000123",
+                                      "tescil sayılı gümrük beyannamesi/beyannameleri kapsamında çıkarıldı.",
+                                      "13.03.2025",
+                                      "tarihinde",
+                                      "iş bu tutanak ilgililerce imza altına alındı.",
+                                      "Notlar:",
+                                      "HASARSIZ TESLİM ALINDI",
+                                      "ANTREPO GİRİŞ BEYANNAMELERİ: 25330100AN000002 - 5.03.2025"} +
                                   imza);
-        QTest::newRow("label") << 0 << true << "etiket" << "792 x 612"
-                               << QStringList{"FİRMA :", "DENİZ TEKSTİL SANAYİ A.Ş.", "ANT.BEY.NO:",
-                                              "25330100AN000123", "ANT.BEY.TARİHİ :", "10.03.2025", "PLAKA :",
-                                              "33 ABC 123", "KAP / KİLO :", "12 / 1250,5 KG", "DEFTER SIRA NO:",
-                                              "4711"};
+        QTest::newRow("label") << 0 << true << "etiket"
+                               << "792 x 612" << QStringList{"FİRMA :",          "DENİZ TEKSTİL SANAYİ A.Ş.",
+                                                             "ANT.BEY.NO:",      "25330100AN000123",
+                                                             "ANT.BEY.TARİHİ :", "10.03.2025",
+                                                             "PLAKA :",          "33 ABC 123",
+                                                             "KAP / KİLO :",     "12 / 1250,5 KG",
+                                                             "DEFTER SIRA NO:",  "4711"};
     }
     void formlarPdfOlarak() {
         QFETCH(int, girisCikis);
@@ -566,8 +616,8 @@ private slots:
         acmaEkle(c, k2, "25330100AN000001", gun(2025, 3, 1));
 
         const QString pdf = tmp.dir() + u'/' + dosya + QStringLiteral(".pdf");
-        reports::RaporPdfYaz(*dm, islem, etiket ? reports::RaporTuru::Etiket : reports::RaporTuru::SayimTutanagi,
-                             pdf);
+        reports::RaporPdfYaz(*dm, islem,
+                             etiket ? reports::RaporTuru::Etiket : reports::RaporTuru::SayimTutanagi, pdf);
         // unattended: nothing left open behind
         QVERIFY(!dm->AQANT_BeyannameQRP.active());
         QVERIFY(!dm->AQANT_Hareket.active());
@@ -576,10 +626,12 @@ private slots:
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("Page size:       ") + boyut), qPrintable(info));
         // every font embedded (the "emb" column of pdffonts)
-        const QStringList fonts = calistir(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        const QStringList fonts =
+            calistir(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!fonts.isEmpty());
         for (const QString& f : fonts)
-            QVERIFY2(f.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))),
+            QVERIFY2(f.contains(QRegularExpression(
+                         QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))),
                      qPrintable(f));
 
         const QString text = calistir(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -599,10 +651,12 @@ private slots:
         auto dm = tmp.openDataModule();
         DM1 = dm.get();
         auto& c = dm->TarvoDB;
-        const int islem = islemEkle(c, 1, {{"ACIKLAMA", QString(QStringLiteral("UZUN AÇIKLAMA ")).repeated(18)}});
+        const int islem =
+            islemEkle(c, 1, {{"ACIKLAMA", QString(QStringLiteral("UZUN AÇIKLAMA ")).repeated(18)}});
         const int k = kalemEkle(c, islem, 1);
         for (int i = 0; i < 12; ++i)
-            acmaEkle(c, k, QStringLiteral("25330100AN%1").arg(i, 6, 10, QLatin1Char('0')), gun(2025, 1, 1 + i));
+            acmaEkle(c, k, QStringLiteral("25330100AN%1").arg(i, 6, 10, QLatin1Char('0')),
+                     gun(2025, 1, 1 + i));
         const QString pdf = tmp.dir() + QStringLiteral("/uzun.pdf");
         reports::RaporPdfYaz(*dm, islem, reports::RaporTuru::SayimTutanagi, pdf);
         const QString info = calistir(QStringLiteral("pdfinfo"), {pdf});
@@ -622,8 +676,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(report::ReportError,
                                  reports::RaporPdfYaz(*dm, yonsuz, reports::RaporTuru::SayimTutanagi, pdf));
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY_THROWS_EXCEPTION(report::ReportError, reports::RaporPdfYaz(*dm, yonsuz, reports::RaporTuru::Etiket,
-                                                                          tmp.dir() + QStringLiteral("/yok/x.pdf")));
+        QVERIFY_THROWS_EXCEPTION(report::ReportError,
+                                 reports::RaporPdfYaz(*dm, yonsuz, reports::RaporTuru::Etiket,
+                                                      tmp.dir() + QStringLiteral("/yok/x.pdf")));
         QVERIFY(!dm->AQANT_BeyannameQRP.active());
     }
 };

@@ -149,7 +149,8 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("date") << QVariant(QDateTime(QDate(2025, 3, 1), QTime(0, 0))) << "1.03.2025";
-        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9))) << "1.03.2025 14:05:09";
+        QTest::newRow("date and time")
+            << QVariant(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9))) << "1.03.2025 14:05:09";
         QTest::newRow("decimal") << QVariant(1250.50) << "1250,5";
         QTest::newRow("whole decimal") << QVariant(1250.0) << "1250";
         QTest::newRow("large decimal") << QVariant(12345678.9) << "12345678,9";

@@ -124,7 +124,8 @@ SayimTutanagiIcerigi CikisSayimIcerigi(const RaporSatiri& satir, const Beyanname
         for (int i = 1; i < beyannameler.size(); ++i) {
             if (i > 1) beyannameStr += QStringLiteral(", ");
             beyannameStr += beyannameler[i].numara;
-            if (TarihVar(beyannameler[i].tarih)) beyannameStr += QStringLiteral(" - ") + KisaTarih(beyannameler[i].tarih);
+            if (TarihVar(beyannameler[i].tarih))
+                beyannameStr += QStringLiteral(" - ") + KisaTarih(beyannameler[i].tarih);
         }
         c.notlar << GirisBeyannameleriBasligi + beyannameStr;
     }
@@ -137,8 +138,8 @@ QString KapKiloMetni(const RaporSatiri& satir) {
     const QVariant& kg = satir.sayimTutanakKg;
     const int tur = tamSayi(kg);
     if (tur != 0 && tur != 1) return QStringLiteral(" / ");
-    return DuzMetin(satir.kapAdedi) + QStringLiteral(" / ") + DuzMetin(tur == 1 ? satir.netKg : satir.brutKg) +
-           QStringLiteral(" KG");
+    return DuzMetin(satir.kapAdedi) + QStringLiteral(" / ") +
+           DuzMetin(tur == 1 ? satir.netKg : satir.brutKg) + QStringLiteral(" KG");
 }
 
 } // namespace reports

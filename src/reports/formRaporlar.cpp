@@ -27,10 +27,18 @@ QFont yazi(const QString& aile, double punto, bool kalin = false) {
     return f;
 }
 
-QFont metinYazisi() { return yazi(QStringLiteral("Arial"), 10); }
-QFont degerYazisi() { return yazi(QStringLiteral("Times New Roman"), 11, true); }
-QFont notYazisi(bool kalin) { return yazi(QStringLiteral("Times New Roman"), 10, kalin); }
-QFont calibri(double punto, bool kalin) { return yazi(QStringLiteral("Calibri"), punto, kalin); }
+QFont metinYazisi() {
+    return yazi(QStringLiteral("Arial"), 10);
+}
+QFont degerYazisi() {
+    return yazi(QStringLiteral("Times New Roman"), 11, true);
+}
+QFont notYazisi(bool kalin) {
+    return yazi(QStringLiteral("Times New Roman"), 10, kalin);
+}
+QFont calibri(double punto, bool kalin) {
+    return yazi(QStringLiteral("Calibri"), punto, kalin);
+}
 
 // A literal that sizes itself to its text.
 Item etiket(double t, double l, const QString& metin, const QFont& f = metinYazisi(), double w = 0,
@@ -72,7 +80,8 @@ Item alan(const QString& kolon, double t, double l, double w = 0, Align a = Alig
 }
 
 // A box of lines wrapped at word boundaries: computed, or a data column's value.
-Item memo(const QString& ad, double t, double l, double w, double h, const QFont& f, const QString& kolon = {}) {
+Item memo(const QString& ad, double t, double l, double w, double h, const QFont& f,
+          const QString& kolon = {}) {
     Item it;
     it.kind = Item::Kind::Memo;
     it.name = ad;
@@ -103,8 +112,8 @@ void a5Yatay(report::Report& r, const QString& baslik) {
     r.margins = QMarginsF(10, 10, 10, 10);
 
     r.pageHeader.height = 13.5;
-    r.pageHeader.items = {etiket(1.1, 0, QStringLiteral("SAYIM TUTANAĞI"), yazi(QStringLiteral("Arial"), 14, true),
-                                 190.8, Align::Center)};
+    r.pageHeader.items = {etiket(1.1, 0, QStringLiteral("SAYIM TUTANAĞI"),
+                                 yazi(QStringLiteral("Arial"), 14, true), 190.8, Align::Center)};
 
     // the signature block
     Band& f = r.pageFooter;
@@ -122,7 +131,8 @@ void a5Yatay(report::Report& r, const QString& baslik) {
         {0.5, 47.9, {QStringLiteral("Taşıyıcı /"), QStringLiteral("Taşıyıcı Temsilcisi")}},
         {50.0, 43.7, {QStringLiteral("Antrepo Sahibi"), QStringLiteral("veya Yetkilisi")}},
         {97.1, 45.2, {QStringLiteral("Varsa Gözetim Memuru /"), QStringLiteral("Antrepo Memuru")}},
-        {145.8, 42.9,
+        {145.8,
+         42.9,
          {QStringLiteral("Yetkilendirilmiş"), QStringLiteral("Gümrük Müşaviri ya da adına"),
           QStringLiteral("görevlendirdiği çalışanı")}},
     };
@@ -169,7 +179,8 @@ void girisDuzeni(report::Report& r) {
     b.items << etiket(22.5, 1.1, QStringLiteral("antrepo beyannamesi / beyannameleri kapsamı"))
             << alan(QStringLiteral("KAPADEDI"), 22.5, 74.1, 22.5, Align::Center)
             << etiket(22.5, 98.2, QStringLiteral("kaptan oluşan"))
-            << hesaplanan(QStringLiteral("QRLblAgirlik"), 22.8, 120.4, 38.4, Align::Center, QStringLiteral("KG"))
+            << hesaplanan(QStringLiteral("QRLblAgirlik"), 22.8, 120.4, 38.4, Align::Center,
+                          QStringLiteral("KG"))
             << hesaplanan(QStringLiteral("QRLblAgirlikIfadesi"), 22.5, 159.5, 0, Align::Left,
                           QStringLiteral("KG net ağırlığındaki"));
     b.items << alan(QStringLiteral("KAPESYACINSI"), 28.6, 1.1, 65.6, Align::Center)
@@ -188,7 +199,8 @@ void cikisDuzeni(report::Report& r) {
     sayiVeTarih(b, QStringLiteral("Eşya Çıkış Tarihi:"));
     b.items << alan(QStringLiteral("GUMRUKKODUSTR"), 14.3, 1.1, 62.2, Align::Right)
             << etiket(14.3, 64.0, QStringLiteral("'nün"))
-            << hesaplanan(QStringLiteral("QRLblBeyanTarihi"), 14.0, 72.0, 23.5, Align::Center, QStringLiteral("Tarih"))
+            << hesaplanan(QStringLiteral("QRLblBeyanTarihi"), 14.0, 72.0, 23.5, Align::Center,
+                          QStringLiteral("Tarih"))
             << etiket(14.3, 97.1, QStringLiteral("tarihli"))
             << hesaplanan(QStringLiteral("QRLblBeyanNo"), 14.3, 107.2, 48.2, Align::Center,
                           QStringLiteral(". . . . . . . . . . . . . . . ."))
@@ -196,7 +208,8 @@ void cikisDuzeni(report::Report& r) {
     b.items << etiket(20.4, 1.6, QStringLiteral("beyannamesi / beyannameleri ile antrepoya alınan"))
             << alan(QStringLiteral("KAPADEDI"), 20.1, 80.4, 22.5, Align::Center)
             << etiket(20.4, 103.7, QStringLiteral("kaptan oluşan"))
-            << hesaplanan(QStringLiteral("QRLblAgirlik"), 20.4, 126.2, 32.5, Align::Center, QStringLiteral("KG"))
+            << hesaplanan(QStringLiteral("QRLblAgirlik"), 20.4, 126.2, 32.5, Align::Center,
+                          QStringLiteral("KG"))
             << hesaplanan(QStringLiteral("QRLblAgirlikIfadesi"), 20.4, 159.3, 0, Align::Left,
                           QStringLiteral("KG net ağırlığındaki"));
     b.items << alan(QStringLiteral("KAPESYACINSI"), 26.5, 1.1, 75.4, Align::Center)
@@ -313,7 +326,8 @@ report::Report& katmanRaporu(TfrmRaporlar& c, reports::Katman k) {
 
 } // namespace
 
-TfrmRaporlar::TfrmRaporlar(TDM1& dm, QObject* owner) : QObject(owner), m_dm(dm), m_kaynak(dm.AQANT_BeyannameQRP) {
+TfrmRaporlar::TfrmRaporlar(TDM1& dm, QObject* owner)
+    : QObject(owner), m_dm(dm), m_kaynak(dm.AQANT_BeyannameQRP) {
     setObjectName(QStringLiteral("frmRaporlar"));
     a5Yatay(QRepGirisSayimTutanagi, QStringLiteral("Giriş Sayım Tutanağı"));
     girisDuzeni(QRepGirisSayimTutanagi);
@@ -331,7 +345,8 @@ TfrmRaporlar::TfrmRaporlar(TDM1& dm, QObject* owner) : QObject(owner), m_dm(dm),
 }
 
 void TfrmRaporlar::GirisDetayBeforePrint(Band& band) {
-    const reports::SayimTutanagiIcerigi c = reports::GirisSayimIcerigi(reports::SatirOku(m_dm.AQANT_BeyannameQRP));
+    const reports::SayimTutanagiIcerigi c =
+        reports::GirisSayimIcerigi(reports::SatirOku(m_dm.AQANT_BeyannameQRP));
     yaz(band, QStringLiteral("QRMemoNotlar"), c.notlar.join(u'\n'));
     yaz(band, QStringLiteral("QRLblAgirlik"), c.agirlikDegeri);
     yaz(band, QStringLiteral("QRLblAgirlikIfadesi"), c.agirlikIfadesi);
@@ -349,7 +364,8 @@ void TfrmRaporlar::CikisDetayBeforePrint(Band& band) {
 }
 
 void TfrmRaporlar::EtiketDetayBeforePrint(Band& band) {
-    yaz(band, QStringLiteral("QRLblKapKilo"), reports::KapKiloMetni(reports::SatirOku(m_dm.AQANT_BeyannameQRP)));
+    yaz(band, QStringLiteral("QRLblKapKilo"),
+        reports::KapKiloMetni(reports::SatirOku(m_dm.AQANT_BeyannameQRP)));
 }
 
 namespace reports {
@@ -380,7 +396,8 @@ void SayimTutanagiOnizle(QWidget* parent, TDM1& dm, int antBeyannameId) {
     std::optional<Katman> k;
     {
         RaporVeriKumesi veri(dm, antBeyannameId);
-        k = SayimTutanagiKatmani(veri.ds().isEmpty() ? QVariant() : veri.ds().value(QStringLiteral("GIRISCIKIS")));
+        k = SayimTutanagiKatmani(veri.ds().isEmpty() ? QVariant()
+                                                     : veri.ds().value(QStringLiteral("GIRISCIKIS")));
     }
     if (k) RaporOnizle(parent, dm, antBeyannameId, *k);
 }
@@ -391,7 +408,8 @@ void EtiketOnizle(QWidget* parent, TDM1& dm, int antBeyannameId) {
 
 void SayimTutanagiKomutu(QWidget* editor, TDM1& dm, const std::function<bool()>& kaydet) {
     if (!dm.AQANT_Beyanname.active() || dm.AQANT_Beyanname.isEmpty()) return;
-    const std::optional<Katman> k = SayimTutanagiKatmani(dm.AQANT_Beyanname.value(QStringLiteral("GIRISCIKIS")));
+    const std::optional<Katman> k =
+        SayimTutanagiKatmani(dm.AQANT_Beyanname.value(QStringLiteral("GIRISCIKIS")));
     if (!k) return;
     ui::runCommand([&] {
         if (!kaydet()) return;
@@ -410,9 +428,11 @@ void RaporPdfYaz(TDM1& dm, int antBeyannameId, RaporTuru tur, const QString& pdf
     Katman katman = Katman::Etiket;
     {
         RaporVeriKumesi veri(dm, antBeyannameId);
-        if (veri.ds().isEmpty()) throw report::ReportError(QStringLiteral("HATA: Antrepo işlemi bulunamadı!"));
+        if (veri.ds().isEmpty())
+            throw report::ReportError(QStringLiteral("HATA: Antrepo işlemi bulunamadı!"));
         if (tur == RaporTuru::SayimTutanagi) {
-            const std::optional<Katman> k = SayimTutanagiKatmani(veri.ds().value(QStringLiteral("GIRISCIKIS")));
+            const std::optional<Katman> k =
+                SayimTutanagiKatmani(veri.ds().value(QStringLiteral("GIRISCIKIS")));
             if (!k)
                 throw report::ReportError(
                     QStringLiteral("HATA: İşlem giriş ya da çıkış olmadığından sayım tutanağı yazılamaz!"));
@@ -431,7 +451,8 @@ int IslemBul(TDM1& dm, const QString& dosyaNo) {
     const QRegularExpressionMatch m = bicim.match(dosyaNo);
     if (!m.hasMatch()) return 0;
     QSqlQuery q = dm.TarvoDB.run(
-        QStringLiteral("SELECT ANTBEYANNAMEID FROM ANT_BEYANNAME WHERE DOSYAYIL = :DOSYAYIL AND DOSYASIRA = :DOSYASIRA"),
+        QStringLiteral(
+            "SELECT ANTBEYANNAMEID FROM ANT_BEYANNAME WHERE DOSYAYIL = :DOSYAYIL AND DOSYASIRA = :DOSYASIRA"),
         {m.captured(1).toInt(), m.captured(2).toInt()});
     return q.next() ? q.value(0).toInt() : 0;
 }

@@ -27,8 +27,8 @@ constexpr int kMaxZoom = 500;
 
 QImage renderPage(const PreparedReport& prepared, int page, double dpi) {
     const QSizeF mm = prepared.pageSizeMm;
-    QImage img(qMax(1, int(std::lround(mm.width() / 25.4 * dpi))), qMax(1, int(std::lround(mm.height() / 25.4 * dpi))),
-               QImage::Format_RGB32);
+    QImage img(qMax(1, int(std::lround(mm.width() / 25.4 * dpi))),
+               qMax(1, int(std::lround(mm.height() / 25.4 * dpi))), QImage::Format_RGB32);
     const int dpm = int(std::lround(dpi / 0.0254));
     img.setDotsPerMeterX(dpm);
     img.setDotsPerMeterY(dpm);
@@ -45,7 +45,8 @@ QImage renderPage(const PreparedReport& prepared, int page, double dpi) {
 } // namespace
 
 PreviewDialog::PreviewDialog(PreparedReport prepared, int zoom, bool fitToWindow, QWidget* parent)
-    : QDialog(parent), m_prepared(std::move(prepared)), m_zoom(qBound(kMinZoom, zoom, kMaxZoom)), m_fit(fitToWindow) {
+    : QDialog(parent), m_prepared(std::move(prepared)), m_zoom(qBound(kMinZoom, zoom, kMaxZoom)),
+      m_fit(fitToWindow) {
     setWindowTitle(m_prepared.title.isEmpty() ? QStringLiteral("Baskı Önizleme")
                                               : QStringLiteral("Baskı Önizleme - ") + m_prepared.title);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -59,7 +60,8 @@ PreviewDialog::PreviewDialog(PreparedReport prepared, int zoom, bool fitToWindow
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(QStringLiteral("actFit"), QStringLiteral("Sayfayı Sığdır"), QKeySequence(), &PreviewDialog::fitToWindow);
+    add(QStringLiteral("actFit"), QStringLiteral("Sayfayı Sığdır"), QKeySequence(),
+        &PreviewDialog::fitToWindow);
     add(QStringLiteral("actZoom100"), QStringLiteral("%100"), QKeySequence(), [this] { setZoom(100); });
     add(QStringLiteral("actZoomOut"), QStringLiteral("Küçült"), QKeySequence(Qt::Key_Minus),
         [this] { setZoom(m_zoom - 10); });
@@ -76,17 +78,22 @@ PreviewDialog::PreviewDialog(PreparedReport prepared, int zoom, bool fitToWindow
     add(QStringLiteral("actZoomIn"), QStringLiteral("Büyüt"), QKeySequence(Qt::Key_Plus),
         [this] { setZoom(m_zoom + 10); });
     bar->addSeparator();
-    add(QStringLiteral("actFirst"), QStringLiteral("|<"), QKeySequence(Qt::Key_Home), [this] { showPage(0); });
-    add(QStringLiteral("actPrior"), QStringLiteral("<"), QKeySequence(Qt::Key_PageUp), &PreviewDialog::priorPage);
+    add(QStringLiteral("actFirst"), QStringLiteral("|<"), QKeySequence(Qt::Key_Home),
+        [this] { showPage(0); });
+    add(QStringLiteral("actPrior"), QStringLiteral("<"), QKeySequence(Qt::Key_PageUp),
+        &PreviewDialog::priorPage);
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     bar->addWidget(m_pageLabel);
-    add(QStringLiteral("actNext"), QStringLiteral(">"), QKeySequence(Qt::Key_PageDown), &PreviewDialog::nextPage);
+    add(QStringLiteral("actNext"), QStringLiteral(">"), QKeySequence(Qt::Key_PageDown),
+        &PreviewDialog::nextPage);
     add(QStringLiteral("actLast"), QStringLiteral(">|"), QKeySequence(Qt::Key_End),
         [this] { showPage(pageCount() - 1); });
     bar->addSeparator();
-    add(QStringLiteral("actPrint"), QStringLiteral("Yazdır..."), QKeySequence::Print, &PreviewDialog::printReport);
-    add(QStringLiteral("actSave"), QStringLiteral("Kaydet..."), QKeySequence::Save, &PreviewDialog::saveReport);
+    add(QStringLiteral("actPrint"), QStringLiteral("Yazdır..."), QKeySequence::Print,
+        &PreviewDialog::printReport);
+    add(QStringLiteral("actSave"), QStringLiteral("Kaydet..."), QKeySequence::Save,
+        &PreviewDialog::saveReport);
     bar->addSeparator();
     add(QStringLiteral("actClose"), QStringLiteral("Kapat"), QKeySequence(), &QDialog::reject);
 
@@ -121,7 +128,8 @@ void PreviewDialog::render() {
     img.setDevicePixelRatio(ratio);
     m_sheet->setPixmap(QPixmap::fromImage(img));
     m_sheet->resize(m_sheet->sizeHint());
-    m_pageLabel->setText(QStringLiteral(" Sayfa %1 / %2 ").arg(pageCount() == 0 ? 0 : m_page + 1).arg(pageCount()));
+    m_pageLabel->setText(
+        QStringLiteral(" Sayfa %1 / %2 ").arg(pageCount() == 0 ? 0 : m_page + 1).arg(pageCount()));
     const QSignalBlocker block(m_zoomBox);
     m_zoomBox->setValue(m_zoom);
 }
@@ -138,7 +146,8 @@ void PreviewDialog::fitToWindow() {
     const QSizeF mm = m_prepared.pageSizeMm;
     if (room.width() <= 0 || room.height() <= 0 || mm.isEmpty()) return;
     const double full = screenDpi() / 25.4; // pixels per mm at 100 %
-    const double z = std::min(room.width() / (mm.width() * full), room.height() / (mm.height() * full)) * 100.0;
+    const double z =
+        std::min(room.width() / (mm.width() * full), room.height() / (mm.height() * full)) * 100.0;
     m_zoom = qBound(kMinZoom, int(std::floor(z)), kMaxZoom);
     render();
 }
@@ -199,8 +208,8 @@ bool PreviewDialog::saveTo(const QString& path) {
         for (int i = 0; i < pageCount(); ++i) {
             // one file per page: name.png, name-2.png, ...
             const QString file = i == 0 ? path
-                                        : info.path() + u'/' + info.completeBaseName() + QStringLiteral("-%1.").arg(i + 1) +
-                                              info.suffix();
+                                        : info.path() + u'/' + info.completeBaseName() +
+                                              QStringLiteral("-%1.").arg(i + 1) + info.suffix();
             if (!renderPage(m_prepared, i, 300).save(file, "PNG")) {
                 ui::ShowMessage(QStringLiteral("HATA: Dosya kaydedilemedi: %1").arg(file));
                 return false;

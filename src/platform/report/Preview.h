@@ -20,7 +20,7 @@ public:
 
     int pageCount() const { return int(m_prepared.pages.size()); }
     int currentPage() const { return m_page; } // 0-based
-    int zoom() const { return m_zoom; }         // percent
+    int zoom() const { return m_zoom; }        // percent
     bool fitsToWindow() const { return m_fit; }
     const PreparedReport& prepared() const { return m_prepared; }
     // The page as shown (for tests and the screen).

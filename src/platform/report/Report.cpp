@@ -46,8 +46,8 @@ double memoTextHeightMm(const Item& it, const QFont& font, const QPaintDevice* d
     if (it.text.isEmpty()) return 0;
     const double k = dpi / kMmPerInch;
     const QFontMetricsF fm(font, device);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, it.width * k, 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                                     it.text);
+    const QRectF r = fm.boundingRect(QRectF(0, 0, it.width * k, 1e9),
+                                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, it.text);
     return r.height() / k;
 }
 
@@ -64,7 +64,8 @@ QFont fittedFont(const Item& it, const QPaintDevice* device, double dpi) {
     if (it.kind == Item::Kind::Memo) {
         if (it.height <= 0) return it.font;
         double factor = 1.0;
-        while (factor > kSmallestShrink && memoTextHeightMm(it, scaled(it.font, factor), device, dpi) > it.height)
+        while (factor > kSmallestShrink &&
+               memoTextHeightMm(it, scaled(it.font, factor), device, dpi) > it.height)
             factor -= 0.05;
         return scaled(it.font, std::max(factor, kSmallestShrink));
     }
@@ -205,7 +206,7 @@ void paintText(QPainter& p, const PlacedItem& placed, double dpi) {
     const QFont font = fittedFont(it, device, dpi);
     p.setFont(font);
     const QFontMetricsF fm(font, device);
-    Qt::Alignment h = it.align == Align::Center ? Qt::AlignHCenter
+    Qt::Alignment h = it.align == Align::Center  ? Qt::AlignHCenter
                       : it.align == Align::Right ? Qt::AlignRight
                                                  : Qt::AlignLeft;
     const double x = placed.rectMm.left() * k;
@@ -369,8 +370,7 @@ void writePdf(const PreparedReport& prepared, const QString& path) {
         if (i > 0) writer.newPage();
         paintPage(painter, prepared.pages[i], kLayoutDpi);
     }
-    if (!painter.end())
-        throw ReportError(QStringLiteral("HATA: PDF dosyası yazılamadı: %1").arg(path));
+    if (!painter.end()) throw ReportError(QStringLiteral("HATA: PDF dosyası yazılamadı: %1").arg(path));
 }
 
 void print(const PreparedReport& prepared, QPrinter& printer) {

@@ -1,6 +1,5 @@
 #include "reports/formRaporlar.h"
 
-#include "platform/db/DbError.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "schema/DataModule1.h"

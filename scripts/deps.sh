@@ -7,6 +7,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
     unixodbc unixodbc-dev tdsodbc libsqliteodbc
     fonts-dejavu-core libpam0g-dev libpam-wrapper
+    fonts-liberation2 fonts-crosextra-carlito poppler-utils
 )
 if [ "${TARVO_WITH_X:-0}" = 1 ]; then
     PACKAGES+=(xvfb xauth)

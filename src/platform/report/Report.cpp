@@ -1,0 +1,389 @@
+#include "platform/report/Report.h"
+
+#include "platform/db/Dataset.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// Layout is measured at the PDF's resolution so that the pages do not depend on the screen.
+constexpr int kLayoutDpi = 1200;
+constexpr double kSmallestShrink = 0.5; // a text never shrinks below half its size
+
+const QPaintDevice* layoutDevice() {
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dpm = int(std::lround(kLayoutDpi / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return &img;
+}
+
+bool isText(const Item& it) {
+    return it.kind == Item::Kind::Label || it.kind == Item::Kind::Field || it.kind == Item::Kind::Memo;
+}
+
+double lineHeightMm(const QFont& font, const QPaintDevice* device, double dpi) {
+    return QFontMetricsF(font, device).height() * kMmPerInch / dpi;
+}
+
+// Height a memo's text needs at its width, in millimetres.
+double memoTextHeightMm(const Item& it, const QFont& font, const QPaintDevice* device, double dpi) {
+    if (it.text.isEmpty()) return 0;
+    const double k = dpi / kMmPerInch;
+    const QFontMetricsF fm(font, device);
+    const QRectF r = fm.boundingRect(QRectF(0, 0, it.width * k, 1e9),
+                                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, it.text);
+    return r.height() / k;
+}
+
+QFont scaled(const QFont& font, double factor) {
+    QFont f = font;
+    f.setPointSizeF(font.pointSizeF() * factor);
+    return f;
+}
+
+// The font a text is drawn in on this device: smaller when it must shrink to fit.
+QFont fittedFont(const Item& it, const QPaintDevice* device, double dpi) {
+    if (!it.shrinkToFit || it.text.isEmpty()) return it.font;
+    const double k = dpi / kMmPerInch;
+    if (it.kind == Item::Kind::Memo) {
+        if (it.height <= 0) return it.font;
+        double factor = 1.0;
+        while (factor > kSmallestShrink &&
+               memoTextHeightMm(it, scaled(it.font, factor), device, dpi) > it.height)
+            factor -= 0.05;
+        return scaled(it.font, std::max(factor, kSmallestShrink));
+    }
+    const double room = it.width > 0 ? it.width : it.maxWidth;
+    if (room <= 0) return it.font;
+    const double need = QFontMetricsF(it.font, device).horizontalAdvance(it.text) / k;
+    if (need <= room) return it.font;
+    return scaled(it.font, std::max(room / need * 0.99, kSmallestShrink));
+}
+
+double itemBottomMm(const Item& it) {
+    switch (it.kind) {
+    case Item::Kind::Label:
+    case Item::Kind::Field:
+        return it.top + (it.height > 0 ? it.height : lineHeightMm(it.font, layoutDevice(), kLayoutDpi));
+    case Item::Kind::Memo:
+        return it.top + std::min(it.height, memoTextHeightMm(it, it.font, layoutDevice(), kLayoutDpi));
+    case Item::Kind::HLine:
+        return it.top;
+    case Item::Kind::VLine:
+    case Item::Kind::Frame:
+        return it.top + it.height;
+    }
+    return it.top;
+}
+
+// The least height the band can end at: every item but the memo boxes whole, each memo
+// box keeping at least its first line.
+double leastHeightMm(const Band& band) {
+    double h = 0;
+    for (const Item& it : band.items) {
+        if (it.kind == Item::Kind::Memo)
+            h = std::max(h, it.top + std::min(it.height, lineHeightMm(it.font, layoutDevice(), kLayoutDpi)));
+        else
+            h = std::max(h, itemBottomMm(it));
+    }
+    return h;
+}
+
+// Cuts the band to the given height: memo boxes end there, their text shrinking to fit.
+void cutBand(Band& band, double height) {
+    band.height = height;
+    for (Item& it : band.items) {
+        if (it.kind != Item::Kind::Memo || it.top + it.height <= height) continue;
+        it.height = height - it.top;
+        it.shrinkToFit = true;
+    }
+}
+
+class Paginator {
+public:
+    explicit Paginator(const Report& r) : m_report(r) {
+        const QSizeF size = r.pageSizeMm();
+        m_top = r.margins.top();
+        m_bottom = size.height() - r.margins.bottom();
+        m_left = r.margins.left();
+        m_pages.append(Page{});
+        m_y = m_top;
+    }
+
+    QList<Page> run() {
+        DataSource* data = m_report.data;
+        const int rows = data ? data->rowCount() : 0;
+        const bool hasFooter = m_report.pageFooter.height > 0 || !m_report.pageFooter.items.isEmpty();
+        const double footerHeight = hasFooter ? m_report.pageFooter.height : 0;
+
+        if (m_report.pageHeader.height > 0 || !m_report.pageHeader.items.isEmpty()) {
+            if (data && rows > 0) data->select(0);
+            place(prepared(m_report.pageHeader, rows > 0 ? 0 : -1), m_report.pageHeader.height);
+        }
+        bool detailOnPage = false;
+        for (int row = 0; row < rows; ++row) {
+            data->select(row);
+            Band band = prepared(m_report.detail, row);
+            // the last row leaves room for the footer when it can
+            const double limit = row == rows - 1 ? m_bottom - footerHeight : m_bottom;
+            if (!fits(band, limit) && !fits(band, m_bottom) && detailOnPage) {
+                newPage();
+                detailOnPage = false;
+            }
+            if (!fits(band, limit)) fits(band, m_bottom);
+            place(band, band.height);
+            detailOnPage = true;
+        }
+        if (hasFooter) {
+            if (data && rows > 0) data->select(rows - 1);
+            const double footerTop = m_bottom - footerHeight;
+            if (m_y > footerTop + 1e-6) newPage();
+            m_y = footerTop;
+            place(prepared(m_report.pageFooter, rows > 0 ? rows - 1 : -1), footerHeight);
+        }
+        return m_pages;
+    }
+
+private:
+    // Whether the band fits above limit, cutting a band that may shrink when that makes it fit.
+    bool fits(Band& band, double limit) const {
+        if (m_y + band.height <= limit + 1e-6) return true;
+        if (!band.mayShrink || m_y + leastHeightMm(band) > limit + 1e-6) return false;
+        cutBand(band, limit - m_y);
+        return true;
+    }
+
+    Band prepared(const Band& design, int row) {
+        Band band = design;
+        if (band.beforePrint) band.beforePrint(band, row);
+        for (Item& it : band.items) {
+            if (it.field.isEmpty() || (it.kind != Item::Kind::Field && it.kind != Item::Kind::Memo)) continue;
+            it.text = row >= 0 && m_report.data ? displayText(m_report.data->value(it.field)) : QString();
+        }
+        return band;
+    }
+
+    void place(const Band& band, double height) {
+        Page& page = m_pages.last();
+        for (const Item& it : band.items)
+            page.items.append({it, QRectF(m_left + it.left, m_y + it.top, it.width, it.height)});
+        m_y += height;
+    }
+
+    void newPage() {
+        m_pages.append(Page{});
+        m_y = m_top;
+    }
+
+    const Report& m_report;
+    QList<Page> m_pages;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_left = 0;
+    double m_y = 0;
+};
+
+void paintText(QPainter& p, const PlacedItem& placed, double dpi) {
+    const Item& it = placed.item;
+    const double k = dpi / kMmPerInch;
+    const QPaintDevice* device = p.device();
+    const QFont font = fittedFont(it, device, dpi);
+    p.setFont(font);
+    const QFontMetricsF fm(font, device);
+    Qt::Alignment h = it.align == Align::Center  ? Qt::AlignHCenter
+                      : it.align == Align::Right ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
+    const double x = placed.rectMm.left() * k;
+    const double y = placed.rectMm.top() * k;
+    if (it.kind == Item::Kind::Memo) {
+        const QRectF box(x, y, it.width * k, it.height * k);
+        p.save();
+        p.setClipRect(box);
+        p.drawText(box, int(h | Qt::AlignTop | Qt::TextWordWrap), it.text);
+        p.restore();
+        return;
+    }
+    const double lineHeight = it.height > 0 ? it.height * k : fm.height();
+    double width = it.width * k;
+    bool clip = width > 0;
+    if (width <= 0) {
+        width = fm.horizontalAdvance(it.text);
+        if (it.maxWidth > 0 && width > it.maxWidth * k) {
+            width = it.maxWidth * k;
+            clip = true;
+        }
+    }
+    const QRectF box(x, y, width, lineHeight);
+    if (clip) {
+        p.save();
+        p.setClipRect(box.adjusted(0, 0, 0, fm.descent()));
+    }
+    p.drawText(box, int(h | Qt::AlignTop | Qt::TextSingleLine), it.text);
+    if (clip) p.restore();
+}
+
+} // namespace
+
+int DatasetSource::rowCount() const {
+    return m_ds.active() ? m_ds.recordCount() : 0;
+}
+
+void DatasetSource::select(int row) {
+    m_ds.moveTo(row);
+}
+
+QVariant DatasetSource::value(const QString& field) const {
+    return m_ds.active() ? m_ds.value(field) : QVariant();
+}
+
+Item* Band::item(const QString& name) {
+    for (Item& it : items)
+        if (it.name == name) return &it;
+    return nullptr;
+}
+
+const Item* Band::item(const QString& name) const {
+    return const_cast<Band*>(this)->item(name);
+}
+
+QSizeF Report::pageSizeMm() const {
+    const QSizeF s = pageSize.size(QPageSize::Millimeter);
+    return orientation == QPageLayout::Landscape ? s.transposed() : s;
+}
+
+QPageLayout Report::pageLayout() const {
+    return QPageLayout(pageSize, orientation, margins, QPageLayout::Millimeter);
+}
+
+QString plainDecimal(double value) {
+    QLocale loc;
+    loc.setNumberOptions(loc.numberOptions() | QLocale::OmitGroupSeparator);
+    if (value == 0) value = 0; // no "-0"
+    return loc.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString displayText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime dt = value.toDateTime();
+        const QLocale loc;
+        QString s = loc.toString(dt.date(), QLocale::ShortFormat);
+        if (dt.time() != QTime(0, 0)) {
+            // the long time format without its zone
+            static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+            s += u' ' + dt.time().toString(loc.timeFormat(QLocale::LongFormat).remove(zone).trimmed());
+        }
+        return s;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plainDecimal(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return value.toString();
+    }
+}
+
+PreparedReport prepare(const Report& report) {
+    PreparedReport out;
+    out.title = report.title;
+    out.pageSizeMm = report.pageSizeMm();
+    out.pageLayout = report.pageLayout();
+    out.pages = Paginator(report).run();
+    return out;
+}
+
+void paintPage(QPainter& p, const Page& page, double dpi) {
+    const double k = dpi / kMmPerInch;
+    p.save();
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    for (const PlacedItem& placed : page.items) {
+        const Item& it = placed.item;
+        if (isText(it)) {
+            paintText(p, placed, dpi);
+            continue;
+        }
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(it.lineWidth * k, 1.0));
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        const double x = placed.rectMm.left() * k;
+        const double y = placed.rectMm.top() * k;
+        switch (it.kind) {
+        case Item::Kind::HLine:
+            p.drawLine(QPointF(x, y), QPointF(x + it.width * k, y));
+            break;
+        case Item::Kind::VLine:
+            p.drawLine(QPointF(x, y), QPointF(x, y + it.height * k));
+            break;
+        case Item::Kind::Frame:
+            p.drawRect(QRectF(x, y, it.width * k, it.height * k));
+            break;
+        default:
+            break;
+        }
+        p.setPen(Qt::black);
+    }
+    p.restore();
+}
+
+void writePdf(const PreparedReport& prepared, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setResolution(kLayoutDpi);
+    writer.setTitle(prepared.title);
+    writer.setCreator(QStringLiteral("TarvoAntrepo"));
+    // the painter works from the paper's corner; the layout's margins are in the items
+    QPageLayout layout = prepared.pageLayout;
+    layout.setMinimumMargins(QMarginsF());
+    layout.setMargins(QMarginsF());
+    if (!writer.setPageLayout(layout))
+        throw ReportError(QStringLiteral("HATA: Sayfa düzeni ayarlanamadı: %1").arg(path));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("HATA: PDF dosyası yazılamadı: %1").arg(path));
+    for (int i = 0; i < prepared.pages.size(); ++i) {
+        if (i > 0) writer.newPage();
+        paintPage(painter, prepared.pages[i], kLayoutDpi);
+    }
+    if (!painter.end()) throw ReportError(QStringLiteral("HATA: PDF dosyası yazılamadı: %1").arg(path));
+}
+
+void print(const PreparedReport& prepared, QPrinter& printer) {
+    printer.setFullPage(true);
+    printer.setDocName(prepared.title);
+    QPainter painter;
+    if (!painter.begin(&printer)) throw ReportError(QStringLiteral("HATA: Yazıcıya yazdırılamadı!"));
+    const double dpi = printer.resolution();
+    for (int i = 0; i < prepared.pages.size(); ++i) {
+        if (i > 0) printer.newPage();
+        paintPage(painter, prepared.pages[i], dpi);
+    }
+    painter.end();
+}
+
+} // namespace report

@@ -79,6 +79,27 @@ struct Env {
     }
 };
 
+// Every row as "ID:CODE:QTY", read without moving the current row.
+QStringList shownRows(const db::Dataset& ds) {
+    QStringList out;
+    const int id = ds.fieldIndex(QStringLiteral("ID"));
+    const int code = ds.fieldIndex(QStringLiteral("CODE"));
+    const int qty = ds.fieldIndex(QStringLiteral("QTY"));
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out << QStringLiteral("%1:%2:%3")
+                   .arg(ds.valueAt(r, id).toString(), ds.valueAt(r, code).toString(), ds.valueAt(r, qty).toString());
+    return out;
+}
+
+QStringList storedRows(db::Connection& c) {
+    QStringList out;
+    QSqlQuery q = c.run(QStringLiteral("SELECT ID, CODE, QTY FROM ITEM ORDER BY ID"), {});
+    const auto text = [&q](int i) { return q.isNull(i) ? QString() : q.value(i).toString(); };
+    while (q.next())
+        out << QStringLiteral("%1:%2:%3").arg(text(0), text(1), text(2));
+    return out;
+}
+
 QString codes(db::Dataset& ds) {
     QStringList out;
     for (ds.first(); !ds.eof(); ds.next())
@@ -562,6 +583,11 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("boom")), qPrintable(message));
         QVERIFY(!env.conn.inTransaction());
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ITEM")).toInt(), 0);
+        // the two rows posted before the fault are gone from the dataset too; the row whose
+        // post failed is still being inserted, with what was typed
+        QCOMPARE(ds.recordCount(), 0);
+        QCOMPARE(ds.state(), db::Dataset::State::Insert);
+        QCOMPARE(ds.value(QStringLiteral("CODE")).toString(), QStringLiteral("C"));
 
         ds.cancel();
         {
@@ -575,6 +601,247 @@ private slots:
         QSqlQuery q = other.run(QStringLiteral("SELECT count(*) FROM ITEM"), {});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
+    }
+
+    // Rows A, B, C stored. The steps run in a transaction that is rolled back; "on X" only
+    // makes X the current row.
+    void rollbackReturnsToStoredRows_data() {
+        addBackendColumn();
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("current"); // the current row once the rows are back
+        QTest::addColumn<int>("currentAt");
+        const struct {
+            const char* name;
+            const char* steps;
+            const char* current;
+            int at;
+        } cases[] = {
+            {"insert", "insert,on B", "B", 1},
+            {"edit", "edit C,on B", "B", 1},
+            {"edit twice", "edit C,edit C,on B", "B", 1},
+            {"delete", "delete A,on B", "B", 1},
+            {"delete the current row", "delete B", "C", 2},
+            {"ending on an inserted row", "insert", "C", 2},
+            {"all of them", "delete A,edit C,insert,delete C,insert,edit B", "B", 1},
+        };
+        for (int via : {int(ViaQsqlite), int(ViaOdbc)})
+            for (const auto& c : cases)
+                QTest::addRow("%s, %s", via == ViaQsqlite ? "qsqlite" : "odbc", c.name)
+                    << via << QString::fromLatin1(c.steps) << QString::fromLatin1(c.current) << c.at;
+    }
+    void rollbackReturnsToStoredRows() {
+        QFETCH(int, via);
+        QFETCH(QString, steps);
+        QFETCH(QString, current);
+        QFETCH(int, currentAt);
+        Env env(via);
+        for (const char* c : {"A", "B", "C"})
+            env.insert(QLatin1String(c), 1);
+        const QStringList stored = storedRows(env.conn);
+        db::Dataset ds;
+        env.configure(ds);
+        ds.open();
+        {
+            db::Transaction tr(env.conn);
+            int n = 0;
+            for (const QString& step : steps.split(u',')) {
+                const QString code = step.section(u' ', 1);
+                if (!code.isEmpty())
+                    QVERIFY(ds.locate(QStringLiteral("CODE"), code));
+                if (step.startsWith(QStringLiteral("insert"))) {
+                    ds.append();
+                    ds.setValue(QStringLiteral("CODE"), QStringLiteral("N%1").arg(++n));
+                    ds.post();
+                } else if (step.startsWith(QStringLiteral("edit"))) {
+                    ds.edit();
+                    ds.setValue(QStringLiteral("QTY"), ds.value(QStringLiteral("QTY")).toInt() + 10);
+                    ds.post();
+                } else if (step.startsWith(QStringLiteral("delete"))) {
+                    ds.deleteRow();
+                }
+            }
+            QVERIFY(storedRows(env.conn) != stored);
+        } // rolled back
+        QCOMPARE(shownRows(ds), stored);
+        QCOMPARE(storedRows(env.conn), stored);
+        QCOMPARE(ds.state(), db::Dataset::State::Browse);
+        QCOMPARE(ds.value(QStringLiteral("CODE")).toString(), current);
+        QCOMPARE(ds.row(), currentAt);
+        QCOMPARE(ds.value(QStringLiteral("CODESTR")).toString(), u'<' + current + u'>');
+        // the rows are the stored ones: a post against them passes the stored-value check
+        ds.last();
+        ds.edit();
+        ds.setValue(QStringLiteral("QTY"), 5);
+        ds.post();
+        QCOMPARE(env.scalar(QStringLiteral("SELECT QTY FROM ITEM WHERE CODE = 'C'")).toInt(), 5);
+    }
+
+    // What the user is typing survives a rollback, and a later post stores all of it.
+    void rollbackKeepsTheRowBeingEdited_data() { addBackendRows(); }
+    void rollbackKeepsTheRowBeingEdited() {
+        QFETCH(int, via);
+        Env env(via);
+        for (const char* c : {"A", "B"})
+            env.insert(QLatin1String(c), 1);
+        db::Dataset ds;
+        env.configure(ds);
+        ds.open();
+        QSignalSpy reset(&ds, &db::Dataset::dataReset);
+        {
+            // B posted with a new quantity, then edited again and not posted
+            db::Transaction tr(env.conn);
+            ds.next();
+            ds.edit();
+            ds.setValue(QStringLiteral("QTY"), 7);
+            ds.post();
+            ds.edit();
+            ds.setValue(QStringLiteral("CODE"), QStringLiteral("Q"));
+            reset.clear();
+        }
+        QCOMPARE(reset.count(), 1); // views show the stored rows again
+        QCOMPARE(ds.state(), db::Dataset::State::Edit);
+        QCOMPARE(ds.value(QStringLiteral("CODE")).toString(), QStringLiteral("Q"));
+        QCOMPARE(ds.value(QStringLiteral("QTY")).toInt(), 7);
+        QCOMPARE(ds.valueAt(0, ds.fieldIndex(QStringLiteral("CODE"))).toString(), QStringLiteral("A"));
+        ds.post();
+        QCOMPARE(storedRows(env.conn).last().section(u':', 1), QStringLiteral("Q:7"));
+        QCOMPARE(shownRows(ds), storedRows(env.conn));
+
+        {
+            // a new row posted and edited again: the rollback takes the row away, so the
+            // values become a new row again instead of an edit of a row that is gone
+            db::Transaction tr(env.conn);
+            ds.append();
+            ds.setValue(QStringLiteral("CODE"), QStringLiteral("N"));
+            ds.post();
+            ds.edit();
+            ds.setValue(QStringLiteral("QTY"), 3);
+        }
+        QCOMPARE(ds.state(), db::Dataset::State::Insert);
+        QVERIFY(ds.value(QStringLiteral("ID")).isNull());
+        QCOMPARE(ds.value(QStringLiteral("CODE")).toString(), QStringLiteral("N"));
+        QCOMPARE(ds.value(QStringLiteral("NOTE")).toString(), QStringLiteral("yok")); // as read back
+        QCOMPARE(ds.recordCount(), 2);
+        ds.post();
+        QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ITEM WHERE CODE = 'N' AND QTY = 3")).toInt(), 1);
+        QCOMPARE(shownRows(ds), storedRows(env.conn));
+    }
+
+    // A commit keeps the rows; nested begins are refused and leave the outer transaction as it
+    // was; a later rollback only undoes its own changes.
+    void committedRowsStay_data() { addBackendRows(); }
+    void committedRowsStay() {
+        QFETCH(int, via);
+        Env env(via);
+        env.insert(QStringLiteral("A"), 1);
+        db::Dataset ds;
+        env.configure(ds);
+        ds.open();
+        {
+            db::Transaction tr(env.conn);
+            ds.append();
+            ds.setValue(QStringLiteral("CODE"), QStringLiteral("N"));
+            ds.post();
+            QVERIFY_THROWS_EXCEPTION(db::DbError, db::Transaction(env.conn));
+            QVERIFY(env.conn.inTransaction());
+            tr.commit();
+        }
+        const QStringList committed = storedRows(env.conn);
+        QCOMPARE(committed.size(), 2);
+        QCOMPARE(shownRows(ds), committed);
+        {
+            db::Transaction tr(env.conn);
+            ds.edit();
+            ds.setValue(QStringLiteral("QTY"), 4);
+            ds.post();
+            ds.first();
+            ds.deleteRow();
+            env.conn.rollbackTrans();
+            QVERIFY(!env.conn.inTransaction());
+        } // nothing left to roll back
+        QCOMPARE(shownRows(ds), committed);
+        QCOMPARE(ds.value(QStringLiteral("CODE")).toString(), QStringLiteral("N")); // current when rolled back
+    }
+
+    // A dataset reopened for another parameter inside the transaction gets no rows of the
+    // result it deleted them from.
+    void rollbackAfterReopenForAnotherParameter_data() { addBackendRows(); }
+    void rollbackAfterReopenForAnotherParameter() {
+        QFETCH(int, via);
+        Env env(via);
+        env.insert(QStringLiteral("A"), 1);
+        env.insert(QStringLiteral("B"), 1);
+        env.insert(QStringLiteral("C"), 2);
+        db::Dataset ds;
+        env.configure(ds, QStringLiteral("SELECT * FROM ITEM WHERE QTY = :Q ORDER BY ID"));
+        ds.setParam(QStringLiteral("Q"), 1);
+        ds.open();
+        {
+            db::Transaction tr(env.conn);
+            ds.deleteRow();
+            ds.close();
+            ds.setParam(QStringLiteral("Q"), 2);
+            ds.open();
+            ds.edit();
+            ds.setValue(QStringLiteral("CODE"), QStringLiteral("Cx"));
+            ds.post();
+        }
+        QCOMPARE(codes(ds), QStringLiteral("C"));
+        ds.close();
+        ds.setParam(QStringLiteral("Q"), 1);
+        ds.open();
+        QCOMPARE(codes(ds), QStringLiteral("A,B"));
+    }
+
+    // The write transaction holds the file's write lock from its start: another connection
+    // waits for it and gives up after its own limit; commit and rollback release it. (Only the
+    // program's SQLite driver: the ODBC one waits by its own busy limit of 100 s.)
+    void writeTransactionLocksFromItsStart() {
+        Env env(ViaQsqlite);
+        db::Connection other;
+        env.openOther(other);
+        env.conn.beginWriteTrans(QStringLiteral("kilit"), 0);
+        QVERIFY(env.conn.inTransaction());
+        QVERIFY_THROWS_EXCEPTION(db::LockTimeout, other.beginWriteTrans(QStringLiteral("kilit"), 20));
+        QVERIFY(!other.inTransaction());
+        env.insert(QStringLiteral("A"), 1);
+        env.conn.commitTrans();
+        other.beginWriteTrans(QStringLiteral("kilit"), 0);
+        QCOMPARE(testing::scalar(other, QStringLiteral("SELECT count(*) FROM ITEM")).toInt(), 1);
+        other.execute(QStringLiteral("DELETE FROM ITEM"));
+        QVERIFY_THROWS_EXCEPTION(db::LockTimeout, env.conn.beginWriteTrans(QStringLiteral("kilit"), 0));
+        other.rollbackTrans();
+        env.conn.beginWriteTrans(QStringLiteral("kilit"), 0);
+        env.conn.rollbackTrans();
+        QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ITEM")).toInt(), 1);
+        // a failure that is no wait is not reported as one
+        env.conn.beginTrans();
+        try {
+            env.conn.beginWriteTrans(QStringLiteral("kilit"), 0);
+            QFAIL("nested begin accepted");
+        } catch (const db::LockTimeout&) {
+            QFAIL("nested begin reported as a wait");
+        } catch (const db::DbError&) {
+        }
+        env.conn.rollbackTrans();
+    }
+
+    // On SQL Server the lock is an application lock owned by the transaction; the statement
+    // reaches the server with its two values bound. (Here the server behind the driver is
+    // SQLite, which refuses the batch: the lock is not taken and no transaction stays open.)
+    void sqlServerTakesAnApplicationLock() {
+        QTemporaryDir dir;
+        db::Connection c;
+        c.openOdbc(QStringLiteral("DRIVER=SQLite3;Database=") + dir.filePath(QStringLiteral("t.db")),
+                   db::Backend::SqlServer);
+        QStringList sent;
+        c.statementObserver = [&](const QString& sql) { sent << sql; };
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.beginWriteTrans(QStringLiteral("TarvoAntrepo.DosyaNo"), 1500));
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(sent,
+                 QStringList{QStringLiteral(
+                     "SET NOCOUNT ON; DECLARE @r int; EXEC @r = sp_getapplock @Resource = ?, @LockMode = "
+                     "'Exclusive', @LockOwner = 'Transaction', @LockTimeout = ?; SET NOCOUNT OFF; SELECT @r")});
     }
 };
 

@@ -10,7 +10,8 @@ namespace operations {
 // duplicate check on the registration number, the final file number of the registration
 // date's year (today's when there is none), the record time and the store, all under the
 // file-number lock. Returns the refusal when the number is already used by an operation
-// (nothing stored), empty once the row is stored. A database error propagates, nothing stored.
+// (nothing stored), empty once the row is stored. A database error propagates, nothing stored,
+// and the row stays an unsaved new row with the values it had, to be corrected and saved again.
 QString IlkKayit(TDM1& dm, const QString& tescilNo);
 
 // The refusal for a registration number that an operation already carries, empty when none
@@ -19,7 +20,9 @@ QString MukerrerTescilNo(TDM1& dm, const QString& tescilNo);
 
 // Files the current operation under the year of its registration date when that differs
 // from DOSYAYIL: new number of that year, stored under the file-number lock, row back in
-// edit when it was. Returns that year, or 0 when nothing changed.
+// edit when it was. Returns that year, or 0 when nothing changed (also for a row not stored
+// yet, which its first save files under that year). On a database error the row keeps its
+// stored number and its state, and the error propagates.
 int DosyaYiliniDuzelt(TDM1& dm);
 
 } // namespace operations

@@ -327,8 +327,8 @@ void TDM1::DosyaNoKilidiIle(const std::function<void()>& work, int waitMs) {
     std::unique_ptr<db::Transaction> t;
     try {
         t = std::make_unique<db::Transaction>(TarvoDB, QStringLiteral("TarvoAntrepo.DosyaNo"), waitMs);
-    } catch (const db::DbError& e) {
-        throw db::DbError(QStringLiteral("HATA: Veritabanı başka bir iş istasyonunda kayıt yapılırken meşgul; "
+    } catch (const db::LockTimeout& e) {
+        throw db::LockTimeout(QStringLiteral("HATA: Veritabanı başka bir iş istasyonunda kayıt yapılırken meşgul; "
                                          "dosya numarası verilemedi, hiçbir şey kaydedilmedi. "
                                          "Lütfen biraz sonra yeniden deneyiniz. (%1)")
                               .arg(e.message()),

@@ -84,7 +84,8 @@ public:
 
     // Runs work in one transaction that serialises the duplicate check, the allocation and the
     // store of file numbers across workstations; commits when work returns, rolls back when it
-    // throws. A workstation that waits longer than waitMs gets a DbError saying so.
+    // throws. A workstation that waits longer than waitMs gets a db::LockTimeout saying so,
+    // and nothing is stored.
     void DosyaNoKilidiIle(const std::function<void()>& work, int waitMs = 10000);
 
     void DataModuleDestroy();

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
@@ -9,6 +10,8 @@
 #include <QStorageInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <exception>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -273,12 +276,22 @@ void Connection::close() {
     {
         QSqlDatabase d = QSqlDatabase::database(m_name, false);
         if (d.isOpen()) {
-            if (m_inTransaction)
+            if (m_inTransaction && m_statementTransaction)
+                QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+            else if (m_inTransaction)
                 d.rollback();
             d.close();
         }
     }
-    m_inTransaction = false;
+    m_statementTransaction = false;
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        try {
+            transactionEnded(false);
+        } catch (...) {
+            // closing (also from the destructor) must not throw; the rows are back already
+        }
+    }
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -311,26 +324,36 @@ void Connection::beginWriteTrans(const QString& lockName, int timeoutMs) {
     QSqlDatabase d = database();
     if (backend() == Backend::Sqlite) {
         // IMMEDIATE takes the file's write lock now; one writer at a time serialises every
-        // workstation, so no separate named lock is needed.
+        // workstation, so no separate named lock is needed. Sent as a statement, the
+        // transaction is ended by statements too (see endStatementTransaction).
+        const QString begin = QStringLiteral("BEGIN IMMEDIATE");
         QSqlQuery q(d);
         q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(timeoutMs, 0)));
-        const bool begun = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        const QString error = begun ? QString() : errorText(q.lastError());
+        const bool begun = q.exec(begin);
+        const QSqlError e = q.lastError();
         q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kSqliteBusyTimeoutMs));
-        if (!begun)
-            throw DbError(error, QStringLiteral("BEGIN IMMEDIATE"));
+        if (!begun) {
+            if ((e.nativeErrorCode().toInt() & 0xff) == 5) // SQLITE_BUSY: the wait ran out
+                throw LockTimeout(errorText(e), begin);
+            throw DbError(errorText(e), begin);
+        }
         m_inTransaction = true;
+        m_statementTransaction = true;
         return;
     }
     if (!d.transaction())
         throw DbError(errorText(d.lastError()));
     m_inTransaction = true;
     try {
+        // NOCOUNT only around the lock: the rest of the session needs its row counts
         QSqlQuery q = run(QStringLiteral("SET NOCOUNT ON; DECLARE @r int; "
                                          "EXEC @r = sp_getapplock @Resource = :RESOURCE, @LockMode = 'Exclusive', "
-                                         "@LockOwner = 'Transaction', @LockTimeout = :TIMEOUT; SELECT @r"),
+                                         "@LockOwner = 'Transaction', @LockTimeout = :TIMEOUT; "
+                                         "SET NOCOUNT OFF; SELECT @r"),
                           {lockName, timeoutMs});
         const int r = q.next() ? q.value(0).toInt() : -999;
+        if (r == -1)
+            throw LockTimeout(QStringLiteral("Kilit için bekleme süresi doldu: %1").arg(lockName));
         if (r < 0)
             throw DbError(QStringLiteral("Kilit alınamadı: %1 (%2)").arg(lockName).arg(r));
     } catch (...) {
@@ -339,22 +362,75 @@ void Connection::beginWriteTrans(const QString& lockName, int timeoutMs) {
     }
 }
 
+bool Connection::endStatementTransaction(const QString& statement, QString* error) {
+    QSqlQuery q(database());
+    if (q.exec(statement))
+        return true;
+    *error = errorText(q.lastError());
+    return false;
+}
+
 void Connection::commitTrans() {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Onaylanacak bir işlem (transaction) yok"));
-    QSqlDatabase d = database();
-    if (!d.commit())
-        throw DbError(errorText(d.lastError()));
+    QString error;
+    if (m_statementTransaction) {
+        if (!endStatementTransaction(QStringLiteral("COMMIT"), &error))
+            throw DbError(error, QStringLiteral("COMMIT"));
+    } else {
+        QSqlDatabase d = database();
+        if (!d.commit())
+            throw DbError(errorText(d.lastError()));
+    }
     m_inTransaction = false;
+    m_statementTransaction = false;
+    transactionEnded(true);
 }
 
 void Connection::rollbackTrans() {
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    QSqlDatabase d = database();
-    if (!d.rollback())
-        throw DbError(errorText(d.lastError()));
+    QString error;
+    bool rolledBack;
+    if (std::exchange(m_statementTransaction, false)) {
+        rolledBack = endStatementTransaction(QStringLiteral("ROLLBACK"), &error);
+    } else {
+        QSqlDatabase d = database();
+        rolledBack = d.rollback();
+        if (!rolledBack)
+            error = errorText(d.lastError());
+    }
+    // the datasets follow even when the server did not answer: it drops the work anyway
+    transactionEnded(false);
+    if (!rolledBack)
+        throw DbError(error);
+}
+
+void Connection::enlist(Dataset* dataset) {
+    m_enlisted.append(dataset);
+}
+
+// After the database has ended the transaction, so that a view that re-reads on a
+// dataset's signal sees the stored rows.
+void Connection::transactionEnded(bool committed) {
+    const QList<QPointer<Dataset>> enlisted = std::exchange(m_enlisted, {});
+    std::exception_ptr first;
+    for (const QPointer<Dataset>& ds : enlisted) {
+        if (!ds)
+            continue;
+        try {
+            if (committed)
+                ds->transactionCommitted();
+            else
+                ds->transactionRolledBack();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params, bool forwardOnly) {
@@ -386,8 +462,8 @@ Transaction::~Transaction() {
     if (!m_done) {
         try {
             m_connection.rollbackTrans();
-        } catch (const DbError&) {
-            // the connection is gone; nothing was committed
+        } catch (...) {
+            // the connection is gone or a view failed; nothing was committed
         }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -10,6 +12,8 @@
 #include <memory>
 
 namespace db {
+
+class Dataset;
 
 // Splits an ADO-style "Key=Value;..." string. A value (in double quotes or not) may hold ';',
 // '"' and '=': a ';' ends it only where a keyword and '=' follow.
@@ -29,6 +33,12 @@ QByteArray fileSystemTypeOf(const QString& path);
 using FileSystemTypeProbe = std::function<QByteArray(const QString& path)>;
 void setFileSystemTypeProbe(FileSystemTypeProbe probe);
 bool sqliteWalSafe(const QString& path);
+
+// Another connection held the lock longer than the caller would wait.
+class LockTimeout : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // The one connection to the database, ADO-style: opened from a connection string,
 // with begin / commit / roll back. Every statement of datasets and commands runs here.
@@ -57,11 +67,15 @@ public:
     void beginTrans();
     // A transaction that holds the database's write lock from its start, so that reads made
     // in it cannot be overtaken by another writer, plus the named application lock where the
-    // server has them. Waits at most timeoutMs for either; a wait that runs out throws.
+    // server has them. Waits at most timeoutMs for either; a wait that runs out throws
+    // LockTimeout, any other failure DbError.
     void beginWriteTrans(const QString& lockName, int timeoutMs);
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+    // A dataset that posted or deleted rows in the open transaction; it is told how the
+    // transaction ended, and on a rollback puts its rows back to the stored ones.
+    void enlist(Dataset* dataset);
 
     // Runs one statement with ":NAME" parameters bound by position. Throws DbError.
     QSqlQuery run(const QString& sql, const QVariantList& params, bool forwardOnly = true);
@@ -72,11 +86,15 @@ public:
 
 private:
     void openWith(Backend backend, const QString& driver, const QString& databaseName, const QString& options);
+    void transactionEnded(bool committed);
+    bool endStatementTransaction(const QString& statement, QString* error);
 
     QString m_name;
     QString m_connectionString;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
+    bool m_statementTransaction = false; // begun by a statement, not through the driver
+    QList<QPointer<Dataset>> m_enlisted;
 };
 
 // Rolls back unless committed.

@@ -272,6 +272,7 @@ void Dataset::open() {
     QVector<Row> rows;
     fetchInto(rows, m_sql, boundParams(), true);
     m_rows = std::move(rows);
+    ++m_generation;
     m_state = State::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -607,6 +608,7 @@ void Dataset::post() {
             throw DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_baseTable), sql);
         m_buffer[k] = key;
         reloadRow(m_buffer, key);
+        noteRowChange(m_buffer[k], nullptr, int(m_rows.size()));
         m_rows.append(m_buffer);
         m_current = int(m_rows.size()) - 1;
     } else {
@@ -642,6 +644,7 @@ void Dataset::post() {
                                              "deneyiniz. (%1, %2 = %3)")
                                   .arg(m_baseTable, m_keyField, key.toString()),
                               sql);
+            noteRowChange(key, &original, m_current);
             reloadRow(m_buffer, key);
         }
         m_rows[m_current] = m_buffer;
@@ -671,12 +674,98 @@ void Dataset::deleteRow() {
         throw DbError(QStringLiteral("Kayıt bulunamadı; başka bir kullanıcı tarafından silinmiş olabilir. (%1, %2 = %3)")
                           .arg(m_baseTable, m_keyField, key.toString()),
                       sql);
+    noteRowChange(key, &m_rows[m_current], m_current);
     m_rows.removeAt(m_current);
     if (m_current >= m_rows.size())
         m_current = int(m_rows.size()) - 1;
     m_bof = m_current <= 0;
     m_eof = m_rows.isEmpty();
     reset();
+}
+
+// ---- rollback
+
+int Dataset::rowOfKey(const QVariant& key) const {
+    const int k = keyIndex();
+    if (k < 0 || key.isNull())
+        return -1;
+    const QVariant wanted = convert(m_fields[k], key);
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (convert(m_fields[k], m_rows[r][k]) == wanted)
+            return r;
+    return -1;
+}
+
+void Dataset::noteRowChange(const QVariant& key, const Row* before, int position) {
+    if (!m_connection || !m_connection->inTransaction())
+        return;
+    const QString id = key.toString();
+    if (m_undoKeys.contains(id))
+        return; // the first change holds what the database has
+    if (m_undo.isEmpty())
+        m_connection->enlist(this);
+    m_undoKeys.insert(id);
+    m_undo.append({key, before != nullptr, before ? *before : Row(), position, m_generation});
+}
+
+void Dataset::transactionCommitted() {
+    m_undo.clear();
+    m_undoKeys.clear();
+}
+
+void Dataset::transactionRolledBack() {
+    const QVector<RowUndo> undo = std::move(m_undo);
+    m_undo.clear();
+    m_undoKeys.clear();
+    if (!active() || undo.isEmpty())
+        return;
+    const int k = keyIndex();
+    const bool onRow = m_current >= 0 && m_current < m_rows.size();
+    const QVariant currentKey = m_state == State::Edit ? m_buffer[k] : onRow ? m_rows[m_current][k] : QVariant();
+    // latest change first, so that deleted rows find their old places again
+    for (auto it = undo.crbegin(); it != undo.crend(); ++it) {
+        const int at = rowOfKey(it->key);
+        if (!it->existed) {
+            if (at >= 0)
+                m_rows.removeAt(at);
+        } else if (at >= 0) {
+            m_rows[at] = it->before;
+        } else if (it->generation == m_generation) {
+            m_rows.insert(qMin(it->position, int(m_rows.size())), it->before);
+        }
+    }
+    const int at = rowOfKey(currentKey);
+    if (at >= 0)
+        m_current = at;
+    else if (m_current >= m_rows.size() || (m_current < 0 && !m_rows.isEmpty()))
+        m_current = int(m_rows.size()) - 1;
+    m_bof = m_eof = m_rows.isEmpty();
+    if (m_state == State::Edit)
+        keepBufferAfterRollback();
+    reset();
+}
+
+// The row being edited may have lost values that were posted and rolled back, or the whole
+// row: the buffer stays as the user sees it and a later post writes all of it.
+void Dataset::keepBufferAfterRollback() {
+    const int k = keyIndex();
+    const int at = rowOfKey(m_buffer[k]);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldDef& f = m_fields[i];
+        if (f.calculated)
+            continue;
+        if (at < 0) {
+            if (f.identity)
+                m_buffer[i] = QVariant();
+            m_changed[i] = !f.identity && !isNullValue(m_buffer[i]);
+        } else if (convert(f, m_buffer[i]) != convert(f, m_rows[at][i])) {
+            m_changed[i] = true;
+        }
+    }
+    if (at < 0) {
+        m_state = State::Insert;
+        computeRow(m_buffer);
+    }
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -39,6 +40,12 @@ private:
 
 // A query dataset, ADO client-cursor style: open fetches the whole result, the dataset
 // keeps a current row and edits it in place, writing each post back to its base table.
+// Rows posted or deleted inside a transaction of the connection return to their stored
+// values when it rolls back: inserted rows go, edited rows take their stored values back,
+// deleted rows return, and the current row stays on its key where that row still exists.
+// A row being edited or inserted keeps its unposted values; an edit of a row that the
+// rollback removed becomes an insert of the same values, so nothing typed is lost and a
+// post cannot write to another row.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -124,7 +131,18 @@ signals:
 
 private:
     friend class Field;
+    friend class Connection; // ends the transaction the dataset changed rows in
     using Row = QVector<QVariant>;
+
+    // A row changed inside the connection's open transaction, as the database held it
+    // before the transaction's first change to it.
+    struct RowUndo {
+        QVariant key;
+        bool existed;   // false: inserted in the transaction
+        Row before;     // the stored row; empty for an inserted one
+        int position;   // its place in the result when it was changed
+        int generation; // the result (open) it was changed in
+    };
 
     const Row* readRow() const;
     void checkActive(const char* what) const;
@@ -139,6 +157,13 @@ private:
     void moved();
     void reset();
     QVariant normalized(int index, const QVariant& v) const;
+    int rowOfKey(const QVariant& key) const;
+
+    // transaction bookkeeping: only rows this dataset wrote, each once
+    void noteRowChange(const QVariant& key, const Row* before, int position);
+    void transactionCommitted();
+    void transactionRolledBack();
+    void keepBufferAfterRollback();
 
     Connection* m_connection;
     QString m_sql;
@@ -162,6 +187,9 @@ private:
     Row* m_calcRow = nullptr;
     int m_disableCount = 0;
     bool m_pendingReset = false;
+    int m_generation = 0;
+    QVector<RowUndo> m_undo;
+    QSet<QString> m_undoKeys;
 };
 
 } // namespace db

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "acquisition/BeyannameVerisi.h"
+
+#include <QString>
+#include <stdexcept>
+
+class TDM1;
+
+namespace acquisition {
+
+// A web call that did not bring an answer (transport, HTTP status, SOAP fault, time-out) or
+// brought one that cannot be read; what() is the text to show after "HATA: ".
+class WebHatasi : public std::runtime_error {
+public:
+    explicit WebHatasi(const QString& metin) : std::runtime_error(metin.toStdString()), m_metin(metin) {}
+    QString metin() const { return m_metin; }
+
+private:
+    QString m_metin;
+};
+
+// A declaration service's answer to the request for one declaration.
+struct WebCevabi {
+    QString HataKodu; // "00": success, and Beyanname holds the declaration
+    QString Bilgi;
+    BeyannameVerisi Beyanname; // mapped to the warehouse rows
+};
+
+// Asks the declaration service whose base address is dm.WSUrl for the declaration registered
+// under tescilNo, as kullanici / sifre. Throws WebHatasi when the call fails or the answer is
+// malformed (nothing is to be written then).
+WebCevabi WebdenBeyannameIste(TDM1& dm, const QString& kullanici, const QString& sifre,
+                              const QString& tescilNo);
+
+} // namespace acquisition

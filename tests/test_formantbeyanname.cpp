@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "fixture/DemoData.h"
 #include "lookup/formSecim.h"
 #include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
@@ -49,6 +50,7 @@ class FormAntBeyannameTest : public QObject {
     std::unique_ptr<testing::TempDb> m_tmp;
     std::unique_ptr<TDM1> m_dm;
     std::unique_ptr<TfrmAntBeyanname> m_frm;
+    std::unique_ptr<QTemporaryDir> m_demo;
 
     db::Connection& db() { return m_dm->TarvoDB; }
     QVariant deger(const QString& sql, const QVariantList& p = {}) { return testing::scalar(db(), sql, p); }
@@ -187,6 +189,7 @@ private slots:
         DM1 = nullptr;
         m_dm.reset();
         m_tmp.reset();
+        m_demo.reset();
         sys::Clock::reset();
     }
 
@@ -788,6 +791,59 @@ private slots:
                                            QStringLiteral("HATA: Antrepo Kodu alanı boş olamaz!")}));
         QCOMPARE(deger(QStringLiteral("SELECT ANTREPOKODU FROM ANT_BEYANNAME")).toString(),
                  QStringLiteral("A01"));
+    }
+
+    // On the demo database: an operation with items and guarantees shows them all, a new one
+    // its provisional number. With TARVO_EKRAN_PNG_DIR set, the two windows are saved there as
+    // pictures for the documentation.
+    void onTheDemoDatabase() {
+        testing::MessageRecorder rec;
+        DM1 = nullptr;
+        m_dm.reset();
+        m_demo = std::make_unique<QTemporaryDir>();
+        const QString yol = m_demo->filePath(QStringLiteral("demo.db"));
+        fixture::createDemoDatabase(yol, sys::Clock::today());
+        m_dm = std::make_unique<TDM1>();
+        m_dm->TarvoDB.openSqliteFile(yol);
+        DM1 = m_dm.get();
+        m_dm->KullaniciId = say(QStringLiteral("SELECT KULLANICIID FROM KULLANICI WHERE LOGONADI = 'AHMET'"));
+        const auto resim = [this](const char* ad) {
+            const QString klasor = qEnvironmentVariable("TARVO_EKRAN_PNG_DIR");
+            if (!klasor.isEmpty())
+                QVERIFY(m_frm->grab().save(QDir(klasor).filePath(QString::fromLatin1(ad))));
+        };
+
+        const int id = say(QStringLiteral(
+            "SELECT b.ANTBEYANNAMEID FROM ANT_BEYANNAME b "
+            "WHERE EXISTS (SELECT 1 FROM ANT_TEMINAT t WHERE t.ANTBEYANNAMEID = b.ANTBEYANNAMEID) "
+            "AND b.GUMRUKKODU IS NOT NULL AND b.FIRMA IS NOT NULL "
+            "ORDER BY (SELECT COUNT(*) FROM ANT_HAREKET h WHERE h.ANTBEYANNAMEID = b.ANTBEYANNAMEID) DESC, "
+            "b.ANTBEYANNAMEID LIMIT 1"));
+        QVERIFY(id > 0);
+        const QString bu = QStringLiteral(" WHERE ANTBEYANNAMEID = %1").arg(id);
+        const int kalemSayisi = say(QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET") + bu);
+        QVERIFY(kalemSayisi >= 2);
+        ac(false, id);
+        QCOMPARE(m_frm->grdHareket->model()->rowCount(), kalemSayisi);
+        QCOMPARE(m_frm->grdTeminat->model()->rowCount(),
+                 say(QStringLiteral("SELECT COUNT(*) FROM ANT_TEMINAT") + bu));
+        QCOMPARE(alan(QStringLiteral("TESCILNO"))->text(),
+                 deger(QStringLiteral("SELECT TESCILNO FROM ANT_BEYANNAME") + bu).toString());
+        QCOMPARE(m_frm->alanlar->companion(QStringLiteral("GUMRUKKODU"))->text(),
+                 deger(QStringLiteral(
+                           "SELECT g.ADI FROM ANT_BEYANNAME b JOIN GUMRUKLER g ON g.KODU = b.GUMRUKKODU "
+                           "WHERE b.ANTBEYANNAMEID = %1")
+                           .arg(id))
+                     .toString());
+        resim("editor-islem.png");
+        m_frm->close();
+        m_frm.reset();
+
+        ac(true);
+        QCOMPARE(alan(QStringLiteral("DOSYAYIL"))->text(), QStringLiteral("2025"));
+        QCOMPARE(alan(QStringLiteral("KULLANICISTR"))->text(), QStringLiteral("Ahmet Yılmaz"));
+        resim("editor-yeni.png");
+        QVERIFY(rec.texts().isEmpty());
     }
 
     // From the main window by keyboard alone: F6, then Alt+Y shows each missing field in turn

@@ -66,8 +66,8 @@ TfrmAntBeyanname::TfrmAntBeyanname(TDM1& dm, QWidget* parent) : QDialog(parent),
     auto* dikey = new QVBoxLayout(this);
     dikey->addWidget(alanlariKur());
     auto* orta = new QHBoxLayout;
-    orta->addWidget(satirlariKur(), 3);
-    orta->addWidget(teminatlariKur(), 1);
+    orta->addWidget(satirlariKur(), 7);
+    orta->addWidget(teminatlariKur(), 3);
     dikey->addLayout(orta, 1);
 
     auto* alt = new QHBoxLayout;
@@ -77,7 +77,7 @@ TfrmAntBeyanname::TfrmAntBeyanname(TDM1& dm, QWidget* parent) : QDialog(parent),
     btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);
     btnKaydet->setDefault(true);
     for (QPushButton* b : {btnSayimTutanagi, btnEtiket, btnKaydet, btnKapat})
-        b->setMinimumSize(120, 30);
+        b->setMinimumSize(150, 30);
     alt->addWidget(btnSayimTutanagi);
     alt->addWidget(btnEtiket);
     alt->addStretch(1);
@@ -216,15 +216,15 @@ QWidget* TfrmAntBeyanname::satirlariKur() {
     auto* l = new QVBoxLayout(grpSatirlar);
     grdHareket = new ui::DbGrid(grpSatirlar);
     grdHareket->setColumns({
-        {QStringLiteral("KALEMSIRANO"), QStringLiteral("Kalem Sıra"), 64, Qt::AlignHCenter},
-        {QStringLiteral("GTIP"), QStringLiteral("G.T.İ.P."), 110},
-        {QStringLiteral("TICARITANIMI"), QStringLiteral("Ticari Tanımı"), 220},
-        {QStringLiteral("KAPCINSI"), QStringLiteral("Kap Cinsi"), 64},
-        {QStringLiteral("KAPADEDI"), QStringLiteral("Kap Adedi"), 70},
-        {QStringLiteral("MIKTAR31"), QStringLiteral("Miktar"), 80},
+        {QStringLiteral("KALEMSIRANO"), QStringLiteral("Kalem Sıra"), 70, Qt::AlignHCenter},
+        {QStringLiteral("GTIP"), QStringLiteral("G.T.İ.P."), 100},
+        {QStringLiteral("TICARITANIMI"), QStringLiteral("Ticari Tanımı"), 180},
+        {QStringLiteral("KAPCINSI"), QStringLiteral("Kap Cinsi"), 62},
+        {QStringLiteral("KAPADEDI"), QStringLiteral("Kap Adedi"), 68},
+        {QStringLiteral("MIKTAR31"), QStringLiteral("Miktar"), 76},
         {QStringLiteral("OLCUBIRIMI31"), QStringLiteral("Ö.B."), 40},
-        {QStringLiteral("BRUTKG"), QStringLiteral("Brüt KG"), 90},
-        {QStringLiteral("NETKG"), QStringLiteral("Net KG"), 90},
+        {QStringLiteral("BRUTKG"), QStringLiteral("Brüt KG"), 80},
+        {QStringLiteral("NETKG"), QStringLiteral("Net KG"), 80},
     });
     grdHareket->setDataset(&m_dm.AQANT_Hareket);
     l->addWidget(grdHareket, 1);
@@ -248,8 +248,8 @@ QWidget* TfrmAntBeyanname::teminatlariKur() {
     auto* l = new QVBoxLayout(grpTeminat);
     grdTeminat = new ui::DbGrid(grpTeminat);
     grdTeminat->setColumns({
-        {QStringLiteral("TEMINATTURUKODU"), QStringLiteral("Kodu"), 50},
-        {QStringLiteral("TEMINATTURUSTR"), QStringLiteral("Adı"), 140},
+        {QStringLiteral("TEMINATTURUKODU"), QStringLiteral("Kodu"), 44},
+        {QStringLiteral("TEMINATTURUSTR"), QStringLiteral("Adı"), 150},
         {QStringLiteral("TEMINATTUTARI"), QStringLiteral("Tutar"), 90},
     });
     grdTeminat->setDataset(&m_dm.AQANT_Teminat);

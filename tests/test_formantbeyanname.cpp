@@ -182,6 +182,7 @@ private slots:
         firma(11, "ÖRNEK GIDA A.Ş.", 0);
         firma(12, "DENİZ TEKSTİL LTD. ŞTİ.", 0);
         firma(21, "HIZLI NAKLİYAT LTD.", 6);
+        firma(13, "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ", 0);
     }
     void cleanup() {
         ui::setModalHook({});
@@ -226,30 +227,30 @@ private slots:
 
     void entryAndExitRules_data() {
         QTest::addColumn<int>("yon");
-        QTest::addColumn<QString>("rejim");    // typed, then Tab
-        QTest::addColumn<QString>("sonRejim"); // typed last, saved with the focus still in it
-        QTest::addColumn<QString>("tur");      // the kind when saved
+        QTest::addColumn<QString>("rejim");   // typed and left with Tab
+        QTest::addColumn<bool>("sonda");      // typed last: saved with the focus still in it
+        QTest::addColumn<QString>("kayitli"); // kind of an operation stored so (by a fetch), edited
+        QTest::addColumn<QString>("tur");     // the kind when saved
         QTest::addColumn<QString>("mesaj");
-        QTest::newRow("entry of kind AN") << 0 << ""
-                                          << ""
+        QTest::newRow("entry of kind AN") << 0 << "" << false << ""
                                           << "AN" << kKaydedildi;
-        QTest::newRow("entry with regime 4000") << 0 << "4000"
-                                                << ""
+        QTest::newRow("entry with regime 4000") << 0 << "4000" << false << ""
                                                 << "IM" << kGirisDegil;
-        QTest::newRow("entry with 7171, kind IM") << 0 << "4000"
-                                                  << "7171"
+        QTest::newRow("entry, 4000 saved from its field") << 0 << "4000" << true << ""
+                                                          << "IM" << kGirisDegil;
+        QTest::newRow("entry with 7171, kind IM") << 0 << "7171" << false << "IM"
                                                   << "IM" << kKaydedildi;
-        QTest::newRow("exit of kind AN") << 1 << "7100"
-                                         << ""
+        QTest::newRow("entry of kind IM, 4071") << 0 << "4071" << false << "IM"
+                                                << "IM" << kGirisDegil;
+        QTest::newRow("exit of kind AN") << 1 << "7100" << false << ""
                                          << "AN" << kCikisDegil;
-        QTest::newRow("exit with 7171, kind AN") << 1 << "7171"
-                                                 << ""
+        QTest::newRow("exit, 7100 saved from its field") << 1 << "7100" << true << ""
+                                                         << "AN" << kCikisDegil;
+        QTest::newRow("exit with 7171, kind AN") << 1 << "7171" << false << ""
                                                  << "AN" << kKaydedildi;
-        QTest::newRow("exit of kind IM") << 1 << "4071"
-                                         << ""
+        QTest::newRow("exit of kind IM") << 1 << "4071" << false << ""
                                          << "IM" << kKaydedildi;
-        QTest::newRow("exit, kind from the direction") << 1 << ""
-                                                       << ""
+        QTest::newRow("exit, kind from the direction") << 1 << "" << false << ""
                                                        << "IM" << kKaydedildi;
     }
     // The entry/exit rule on kind and regime; a refusal puts the focus on the customs report
@@ -257,34 +258,40 @@ private slots:
     void entryAndExitRules() {
         QFETCH(int, yon);
         QFETCH(QString, rejim);
-        QFETCH(QString, sonRejim);
+        QFETCH(bool, sonda);
+        QFETCH(QString, kayitli);
         QFETCH(QString, tur);
         QFETCH(QString, mesaj);
         testing::MessageRecorder rec;
-        ac(true);
-        zorunlular();
-        yonSec(yon);
-        if (!rejim.isEmpty()) {
-            yaz(QStringLiteral("REJIMKODU"), rejim);
-            tab();
+        if (!kayitli.isEmpty()) {
+            ac(false, islem({{QStringLiteral("GIRISCIKIS"), yon},
+                             {QStringLiteral("BEYANTURU"), kayitli},
+                             {QStringLiteral("REJIMKODU"), rejim}}));
+            yaz(QStringLiteral("ACIKLAMA"), QStringLiteral("kontrol"));
+        } else {
+            ac(true);
+            zorunlular();
+            yonSec(yon);
+            if (!rejim.isEmpty()) {
+                yaz(QStringLiteral("REJIMKODU"), rejim);
+                if (!sonda) tab();
+            }
         }
-        if (!sonRejim.isEmpty()) yaz(QStringLiteral("REJIMKODU"), sonRejim);
-        QCOMPARE(alan(QStringLiteral("BEYANTURU"))->text(), tur);
         m_frm->btnKaydet->click();
+        QCOMPARE(alan(QStringLiteral("BEYANTURU"))->text(), tur);
         QCOMPARE(rec.texts(), QStringList{mesaj});
         const bool kaydedildi = mesaj == kKaydedildi;
         QCOMPARE(m_frm->KayitBasarili, kaydedildi);
-        QCOMPARE(say(QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), kaydedildi ? 1 : 0);
+        const QString saklanan =
+            QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME WHERE GIRISCIKIS = :Y AND BEYANTURU = :T AND "
+                           "IFNULL(REJIMKODU, '') = :R AND %1")
+                .arg(kayitli.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("ACIKLAMA = 'KONTROL'"));
+        QCOMPARE(say(saklanan, {yon, tur, rejim}), kaydedildi ? 1 : 0);
         if (!kaydedildi) {
             QCOMPARE(odak(), alan(QStringLiteral("GUMRUKTUTANAKTARIHI")));
-            QCOMPARE(m_dm->AQANT_Beyanname.state(), db::Dataset::State::Insert);
-            return;
+            QCOMPARE(m_dm->AQANT_Beyanname.state(),
+                     kayitli.isEmpty() ? db::Dataset::State::Insert : db::Dataset::State::Edit);
         }
-        QCOMPARE(deger(QStringLiteral("SELECT GIRISCIKIS || '/' || BEYANTURU || '/' || IFNULL(REJIMKODU, '') "
-                                      "FROM ANT_BEYANNAME"))
-                     .toString(),
-                 QStringLiteral("%1/%2/%3").arg(yon).arg(tur, sonRejim.isEmpty() ? rejim : sonRejim));
-        QCOMPARE(m_dm->AQANT_Beyanname.state(), db::Dataset::State::Edit);
     }
 
     // Tabbing through an empty regime field empties the kind; the entry then fails its rule
@@ -478,6 +485,11 @@ private slots:
                                      << "ADRES" << 0 << "12"
                                      << "FIRMA"
                                      << "DENİZ TEKSTİL LTD. ŞTİ.";
+        // the firm's name is longer than the column: it keeps what fits
+        QTest::newRow("long firm name") << "FIRMA"
+                                        << "ADRES" << 0 << "13"
+                                        << "FIRMA"
+                                        << "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ Tİ";
         QTest::newRow("firm lookup closed") << "FIRMA"
                                             << "ADRES" << 0 << ""
                                             << "FIRMA"

@@ -362,6 +362,9 @@ void TfrmAntBeyanname::yaz(const QString& alan, const QVariant& deger) {
 bool TfrmAntBeyanname::Kaydet(bool dugmeden) {
     KayitBasarili = false;
     if (!alanlar->commitEdits()) return false;
+    // a save by its shortcut leaves the regime field as a Tab would: the kind follows the
+    // regime typed, so that the entry/exit rule sees the two together
+    if (alanlar->edit(kRejimKodu)->hasFocus()) RejimKodundanCikis();
     db::Dataset& ds = m_dm.AQANT_Beyanname;
     const QString tescilNo = alanlar->text(kTescilNo);
     if (tescilNo.trimmed().isEmpty())

@@ -224,7 +224,6 @@ private slots:
         const QByteArray tam = yanit("<Ad>a</Ad>");
         satir("cut short", tam.left(tam.size() - 20), "yarıda kesilmiş");
         satir("empty", "", "belge boş");
-        satir("something after the envelope", yanit("<Ad>a</Ad>") + "<x/>", "satır");
         satir("undeclared prefix", yanit("<Ad q:x=\"1\">a</Ad>"), "satır 1");
     }
     void hostileDocumentsAreRefused() {
@@ -276,7 +275,7 @@ private slots:
         QVERIFY2(metin.contains(hata), qPrintable(metin));
     }
 
-    void declaredSizeIsNotTrusted() {
+    void lenientWhereHarmless() {
         // a size far beyond what is sent decides no allocation: the items present are read
         const Value v = soap::readResponse(
             yanit("<Alt_count>2</Alt_count><Altlar SOAP-ENC:arrayType=\"NS2:Dugum[2000000000]\">"
@@ -286,8 +285,15 @@ private slots:
         QCOMPARE(altlar.items().size(), size_t(2));
         QCOMPARE(altlar.items()[0].text(QStringLiteral("Ad")), QStringLiteral("a"));
         QVERIFY(altlar.items()[1].isNull());
-        // an element this side does not know is passed over, nil is absent
-        const Value w = soap::readResponse(yanit("<Yeni><x/></Yeni><Ad xsi:nil=\"1\"/>"), dugum());
+        // an element this side does not know is passed over, nil is absent, and what follows the
+        // envelope is not read (in one piece or in two, alike)
+        const QByteArray belge = yanit("<Yeni><x/></Yeni><Ad xsi:nil=\"1\"/>");
+        const Value w = soap::readResponse(belge + "<x/>garbage", dugum());
+        soap::EnvelopeReader parcali;
+        parcali.feed(belge);
+        parcali.feed("<!-- c --><x/>");
+        parcali.finish();
+        QVERIFY(parcali.response(dugum()) == w);
         QVERIFY(w.isStruct());
         QVERIFY(w.member(QStringLiteral("Ad")).isNull());
         QCOMPARE(w.text(QStringLiteral("Ad")), QString());

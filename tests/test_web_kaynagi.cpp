@@ -419,6 +419,78 @@ private slots:
         QVERIFY(c.Beyanname.kalemler.isEmpty()); // no Kalem_count: none taken
     }
 
+    // The fuzz target's seeds are the service's own answers; with TARVO_FUZZ_TOHUM_DIR set they
+    // are written there anew (fuzz/corpus/tsonuc).
+    void seedCorpusHoldsRealAnswers_data() {
+        QTest::addColumn<QString>("dosya");
+        QTest::addColumn<QString>("islem");
+        QTest::addColumn<QString>("tescil");
+        QTest::addColumn<QString>("sifre");
+        QTest::addColumn<bool>("multiRef");
+        QTest::addColumn<QString>("kod"); // "fault": a SOAP fault
+        QTest::addColumn<int>("kalem");
+        const QString op2 = QStringLiteral("GetBeyannameWithTescilNo");
+        QTest::newRow("00 inline") << QStringLiteral("00-inline.xml") << op2 << kTescil << QStringLiteral("p")
+                                   << false << QStringLiteral("00") << 3;
+        QTest::newRow("00 multiref") << QStringLiteral("00-multiref.xml") << op2 << kTescil
+                                     << QStringLiteral("p") << true << QStringLiteral("00") << 3;
+        QTest::newRow("00 no items") << QStringLiteral("00-kalemsiz.xml") << op2
+                                     << QStringLiteral("KALEMSIZ1") << QStringLiteral("p") << true
+                                     << QStringLiteral("00") << 0;
+        QTest::newRow("01") << QStringLiteral("01-bulunamadi.xml") << op2 << QStringLiteral("YOK1")
+                            << QStringLiteral("p") << false << QStringLiteral("01") << 0;
+        QTest::newRow("02") << QStringLiteral("02-sifre.xml") << op2 << kTescil << QStringLiteral("x")
+                            << false << QStringLiteral("02") << 0;
+        QTest::newRow("fault") << QStringLiteral("fault.xml") << QStringLiteral("GetTalimat") << kTescil
+                               << QStringLiteral("p") << false << QStringLiteral("fault") << 0;
+    }
+    void seedCorpusHoldsRealAnswers() {
+        QFETCH(QString, dosya);
+        QFETCH(QString, islem);
+        QFETCH(QString, tescil);
+        QFETCH(QString, sifre);
+        QFETCH(bool, multiRef);
+        QFETCH(QString, kod);
+        QFETCH(int, kalem);
+        const QString yaz = qEnvironmentVariable("TARVO_FUZZ_TOHUM_DIR");
+        QByteArray belge;
+        if (!yaz.isEmpty()) {
+            testing::WebServisi servis(ayar([&](tarvows::Ayarlar& a) { a.multiRef = multiRef; }));
+            testing::gumrukBeyannamesiEkle(servis.gumruk(), kTescil, 3, 2, 2, 2.9);
+            testing::gumrukBeyannamesiEkle(servis.gumruk(), QStringLiteral("KALEMSIZ1"), 0, 1, 1);
+            const soap::Contract& c = acquisition::ITarvoWSSozlesmesi();
+            tarvows::Istek istek;
+            istek.yontem = "POST";
+            istek.yol = "/soap/ITarvoWS";
+            istek.govde = soap::writeRequest(
+                c, *c.operation(islem),
+                Value::structure()
+                    .set(QStringLiteral("Kullanici"), QStringLiteral("u"))
+                    .set(QStringLiteral("Sifre"), sifre)
+                    .set(islem == u"GetTalimat" ? QStringLiteral("TalimatNo") : QStringLiteral("TescilNo"),
+                         tescil));
+            belge = tarvows::Yanitla(servis.gumruk(), servis.sunucu().ayarlar(), istek).govde;
+            QFile f(yaz + u'/' + dosya);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(belge);
+        } else {
+            QFile f(QFINDTESTDATA(QStringLiteral("../fuzz/corpus/tsonuc/") + dosya));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(dosya));
+            belge = f.readAll();
+        }
+        const soap::Type* tsonuc = acquisition::ITarvoWSSozlesmesi().type(QStringLiteral("TSonuc"));
+        try {
+            const WebCevabi c = acquisition::TSonucuEsle(soap::readResponse(belge, tsonuc));
+            QCOMPARE(c.HataKodu, kod);
+            QCOMPARE(c.Beyanname.kalemler.size(), kalem);
+            QCOMPARE(c.Beyanname.baslik.isEmpty(), kod != u"00");
+            QCOMPARE(belge.contains("href=\"#"), multiRef);
+        } catch (const soap::Fault& f) {
+            QCOMPARE(kod, QStringLiteral("fault"));
+            QVERIFY(f.message().contains(QStringLiteral("GetTalimat")));
+        }
+    }
+
     // the program of the tools, started as a user starts it
     void serviceProgramAnswers() {
         testing::WebServisi hazirlik; // only for its customs database

@@ -343,6 +343,10 @@ struct EnvelopeReader::Impl {
                 break;
             case QXmlStreamReader::EndElement:
                 open.pop_back();
+                if (open.empty()) { // the envelope is complete; what may follow it is not read
+                    done = true;
+                    return;
+                }
                 break;
             case QXmlStreamReader::Characters:
                 if (!open.empty()) nodes[open.back()].text += xml.text();
@@ -517,15 +521,12 @@ EnvelopeReader::~EnvelopeReader() = default;
 
 void EnvelopeReader::feed(const QByteArray& data) {
     if (d->failed) malformed(QStringLiteral("belge daha önce reddedildi"));
-    if (d->done) {
-        if (!data.trimmed().isEmpty()) d->fail(QStringLiteral("belgenin sonundan sonra veri var"));
-        return;
-    }
     d->bytes += data.size();
     if (d->bytes > d->limits.maxBytes) {
         d->failed = true;
         malformed(QStringLiteral("belge %1 baytı aşıyor").arg(d->limits.maxBytes));
     }
+    if (d->done) return;
     d->xml.addData(data);
     d->read();
 }

@@ -40,6 +40,7 @@ QByteArray writeFault(const QString& code, const QString& string);
 
 // Reads one envelope as it arrives, with QXmlStreamReader. A DTD, a document that is not a
 // SOAP 1.1 envelope, or one beyond the limits is refused at the point where it shows. The
+// document ends with the envelope's end tag: what follows is not read, however it arrives. The
 // values are decoded against their types once the document is complete: references are
 // followed only inside the document, a dangling or circular one is refused, and so is an
 // array holding more items than it declares.

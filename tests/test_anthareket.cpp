@@ -489,9 +489,14 @@ private slots:
                 {kalem});
             if (yon == 0) {
                 testing::ozetBeyanEkle(*m_dm, kalem, QStringLiteral("25330100EI000123"));
+                m_dm->TarvoDB.execute(
+                    QStringLiteral("UPDATE ANT_OZETBEYAN SET OZETBEYANTARIHI = '2025-01-03T00:00:00'"));
             } else {
                 testing::acmaEkle(*m_dm, kalem, QStringLiteral("24330100AN000417"), 150);
                 testing::acmaEkle(*m_dm, kalem, QStringLiteral("24330100AN000502"), 250);
+                m_dm->TarvoDB.execute(
+                    QStringLiteral("UPDATE ANT_ACMA SET ACILACAKBEYANNAMETARIHI = '2024-10-03T00:00:00', "
+                                   "ACILANGTIP = '8471.30.00.00.00', BILGININTANIMI = 'KISMİ AÇMA'"));
             }
             testing::islemiAc(*m_dm, islem);
             testing::kalemeGit(*m_dm, kalem);

@@ -49,7 +49,7 @@ void TfrmAntAltKayit::kur(const QString& grupBasligi, const QList<ui::FieldRow>&
     if (onceki) setTabOrder(onceki, btnKaydet);
     setTabOrder(btnKaydet, btnKapat);
 
-    setFixedSize(sizeHint());
+    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 }
 
 void TfrmAntAltKayit::FormShow() {

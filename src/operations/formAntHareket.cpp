@@ -17,6 +17,7 @@
 
 #include <QBoxLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 
 using ui::FieldRow;
@@ -33,16 +34,21 @@ FieldRow buyuk(const char* caption, const char* field) {
         .caption = QString::fromUtf8(caption), .field = QString::fromLatin1(field), .keyFilter = BuyuKHarf};
 }
 
-// A titled section: a read-only grid with its three commands beside it.
+// A titled section: a read-only grid with its three commands beside it. Each column is at
+// least as wide as its title.
 QGroupBox* bolum(QWidget* parent, const QString& baslik, ui::DbGrid*& grid, db::Dataset* ds,
-                 const QList<ui::DbGridColumn>& kolonlar, QPushButton*& yeni, QPushButton*& guncelle,
+                 QList<ui::DbGridColumn> kolonlar, QPushButton*& yeni, QPushButton*& guncelle,
                  QPushButton*& sil) {
     auto* grp = new QGroupBox(baslik, parent);
     auto* yatay = new QHBoxLayout(grp);
     grid = new ui::DbGrid(grp);
+    const QFontMetrics fm(grid->horizontalHeader()->font());
+    for (ui::DbGridColumn& k : kolonlar)
+        k.width = qMax(k.width, fm.horizontalAdvance(k.title) + 24);
     grid->setDataset(ds);
     grid->setColumns(kolonlar);
-    grid->setMinimumHeight(110);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setMinimumHeight(fm.height() * 8);
     yatay->addWidget(grid, 1);
     auto* dikey = new QVBoxLayout;
     yeni = new QPushButton(QStringLiteral("Yeni"), grp);
@@ -101,23 +107,21 @@ TfrmAntHareket::TfrmAntHareket(QWidget* parent, TDM1& dm, bool YeniHareket)
                                 this);
     kok->addWidget(alanlar);
 
-    auto* bolumler = new QHBoxLayout;
     grpOzetBeyan = bolum(this, QStringLiteral("Özet Beyan Bilgileri"), grdOzetBeyan, &m_dm.AQANT_OzetBeyan,
-                         {{QStringLiteral("OZETBEYANNO"), QStringLiteral("Özet Beyan No"), 130},
-                          {QStringLiteral("OZETBEYANTARIHI"), QStringLiteral("Özet Beyan Tarihi"), 110}},
+                         {{QStringLiteral("OZETBEYANNO"), QStringLiteral("Özet Beyan No"), 170},
+                          {QStringLiteral("OZETBEYANTARIHI"), QStringLiteral("Özet Beyan Tarihi")}},
                          btnOzetBeyanYeni, btnOzetBeyanGuncelle, btnOzetBeyanSil);
     grpAcma = bolum(
         this, QStringLiteral("TCGB Açma Bilgileri"), grdAcma, &m_dm.AQANT_Acma,
         {{QStringLiteral("ACILACAKBEYANNAMENUMARASI"), QStringLiteral("Açılan Beyanname Tescil No"), 170},
          {QStringLiteral("ACILACAKBEYANNAMETARIHI"), QStringLiteral("Aç.Beyanname Tarihi"), 120},
          {QStringLiteral("ACILACAKKALEMSIRANO"), QStringLiteral("Kalem Sıra No"), 90, Qt::AlignCenter},
-         {QStringLiteral("ACILANGTIP"), QStringLiteral("Açılan G.T.İ.P"), 120},
+         {QStringLiteral("ACILANGTIP"), QStringLiteral("Açılan G.T.İ.P"), 135},
          {QStringLiteral("ACMAMIKTARI"), QStringLiteral("Açma Miktarı"), 100},
          {QStringLiteral("BILGININTANIMI"), QStringLiteral("Açıklama (Bilginin Tanımı)"), 200}},
         btnAcmaYeni, btnAcmaGuncelle, btnAcmaSil);
-    bolumler->addWidget(grpOzetBeyan, 2);
-    bolumler->addWidget(grpAcma, 5);
-    kok->addLayout(bolumler, 1);
+    kok->addWidget(grpOzetBeyan, 1);
+    kok->addWidget(grpAcma, 1);
 
     connect(btnOzetBeyanYeni, &QPushButton::clicked, this, [this] { OzetBeyanAc(true); });
     connect(btnOzetBeyanGuncelle, &QPushButton::clicked, this, [this] { OzetBeyanAc(false); });
@@ -149,7 +153,7 @@ TfrmAntHareket::TfrmAntHareket(QWidget* parent, TDM1& dm, bool YeniHareket)
     for (int i = 1; i < sira.size(); ++i)
         setTabOrder(sira[i - 1], sira[i]);
 
-    resize(sizeHint().expandedTo(QSize(1000, 0)));
+    resize(qMax(sizeHint().width(), 1040), minimumSizeHint().height());
 }
 
 bool TfrmAntHareket::cikis() const {
@@ -181,9 +185,9 @@ void TfrmAntHareket::soluk(QGroupBox* bolum, ui::DbGrid* grid, bool soluk) {
         grid->setPalette(QPalette());
         return;
     }
-    // the grid on the light 3D colour, the title in mid grey
+    // the grid on the window's face colour instead of white, the title in mid grey
     QPalette g = grid->palette();
-    const QColor zemin = g.color(QPalette::Active, QPalette::Midlight);
+    const QColor zemin = g.color(QPalette::Active, QPalette::Window);
     QPalette b = bolum->palette();
     for (auto grup : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         g.setColor(grup, QPalette::Base, zemin);

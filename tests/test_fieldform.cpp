@@ -125,6 +125,11 @@ private slots:
         QCOMPARE(m_form->choice(QStringLiteral("YON"))->title(), QStringLiteral("Yön"));
         QCOMPARE(m_form->check(QStringLiteral("DEVIR"))->text(), QStringLiteral("Devir"));
         QCOMPARE(m_form->text(QStringLiteral("ZAMAN")), QStringLiteral("05.01.2026 09:30:00"));
+        // a date field shows the day only, whatever time of day the row holds
+        m_ds->edit();
+        m_ds->setValue(QStringLiteral("TARIH"), QDateTime(QDate(2026, 1, 5), QTime(13, 43, 1)));
+        QCOMPARE(m_form->text(QStringLiteral("TARIH")), QStringLiteral("05.01.2026"));
+        m_ds->cancel();
         QCOMPARE(m_form->companion(QStringLiteral("KODU"))->text(), QStringLiteral("ad:AB"));
         QCOMPARE(m_form->lookupButton(QStringLiteral("KODU"))->text(), QStringLiteral("<"));
         QCOMPARE(m_form->todayButton(QStringLiteral("TARIH"))->toolTip(),

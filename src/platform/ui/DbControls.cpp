@@ -24,13 +24,13 @@ const db::FieldDef* fieldDef(const FieldLink& link) {
     return i < 0 ? nullptr : &link.dataset()->fields().at(i);
 }
 
-QString fieldText(const db::FieldDef* f, const QVariant& v) {
+QString fieldText(const db::FieldDef* f, const QVariant& v, bool dateOnly = false) {
     if (!f || v.isNull()) return {};
     switch (f->type) {
     case db::FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return dateOnly || dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
+                                                    : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
     case db::FieldType::Decimal:
         return QLocale().toString(v.toDouble(), 'f', 2);
@@ -137,8 +137,13 @@ void DbEdit::showValue() {
     setMaxLength(f && f->type == db::FieldType::Text && f->width > 0 ? f->width : 32767);
     setReadOnly(m_alwaysReadOnly || !m_link.modifiable());
     m_pending = false;
-    const QString text = fieldText(f, m_link.value());
+    const QString text = fieldText(f, m_link.value(), m_dateOnly);
     if (text != this->text()) setText(text);
+}
+
+void DbEdit::setDateOnly(bool on) {
+    m_dateOnly = on;
+    showValue();
 }
 
 bool DbEdit::parseTyped(db::FieldType type, const QString& text, QVariant& value) {

@@ -62,6 +62,8 @@ public:
     void setCaption(const QString& caption) { m_caption = caption; }
     // Read-only whatever the field allows.
     void setAlwaysReadOnly(bool on);
+    // A date-time field shown as its day only, without the time of day.
+    void setDateOnly(bool on);
     // At most n characters can be typed (0: as many as the field holds); text put in
     // otherwise is not cut.
     void setTypedLimit(int n) { m_typedLimit = n; }
@@ -93,6 +95,7 @@ private:
     QString m_caption;
     int m_typedLimit = 0;
     bool m_alwaysReadOnly = false;
+    bool m_dateOnly = false;
     bool m_pending = false; // typed text not yet written
 };
 

@@ -31,7 +31,7 @@ int defaultChars(const FieldRow& row, const db::FieldDef* f) {
     if (!f) return 20;
     switch (f->type) {
     case db::FieldType::DateTime:
-        return row.kind == InputKind::ReadOnly ? 19 : 11;
+        return row.kind == InputKind::ReadOnly ? 20 : 11;
     case db::FieldType::Integer:
     case db::FieldType::LargeInt:
         return 10;
@@ -50,22 +50,26 @@ const int kWideChars = 30;
 } // namespace
 
 FieldForm::FieldForm(db::Dataset* dataset, const QList<FieldRow>& rows, QWidget* parent)
-    : QWidget(parent), m_dataset(dataset), m_grid(new QGridLayout(this)) {
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(6);
-    m_grid->setVerticalSpacing(3);
-    int column = 0;
+    : QWidget(parent), m_dataset(dataset) {
+    // one grid per column, so that a tall row of one column does not space out the other
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(18);
     int line = 0;
     for (const FieldRow& row : rows) {
-        if (row.newColumn && line > 0) {
-            ++column;
+        if (m_grids.isEmpty() || (row.newColumn && line > 0)) {
+            auto* grid = new QGridLayout;
+            grid->setHorizontalSpacing(6);
+            grid->setVerticalSpacing(3);
+            grid->setColumnStretch(1, 1);
+            columns->addLayout(grid, 1);
+            m_grids.append(grid);
             line = 0;
         }
-        addRow(row, column, line++);
+        addRow(row, m_grids.last(), line++);
     }
-    for (int c = 0; c <= column; ++c)
-        m_grid->setColumnStretch(2 * c + 1, 1);
-    m_grid->setRowStretch(m_grid->rowCount(), 1);
+    for (QGridLayout* grid : std::as_const(m_grids))
+        grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void FieldForm::infoLook(DbEdit* edit) {
@@ -88,22 +92,23 @@ DbEdit* FieldForm::makeEdit(const FieldRow& row) {
                                f->type == db::FieldType::Decimal));
     if (number) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (row.kind == InputKind::ReadOnly) infoLook(edit);
+    if (row.kind == InputKind::Date) edit->setDateOnly(true); // typed as a day: shown as one
     if (row.keyFilter) setKeyCharFilter(edit, row.keyFilter);
     if (row.maxTyped > 0) edit->setTypedLimit(row.maxTyped);
     return edit;
 }
 
-void FieldForm::addRow(const FieldRow& row, int column, int line) {
+void FieldForm::addRow(const FieldRow& row, QGridLayout* grid, int line) {
     Entry e;
     e.row = row;
-    const int labelColumn = 2 * column;
-    const int areaColumn = labelColumn + 1;
+    const int labelColumn = 0;
+    const int areaColumn = 1;
 
     if (row.kind == InputKind::Choice) {
         auto* rg = new DbRadioGroup(row.caption, row.choices, this, Qt::Horizontal);
         rg->setObjectName(row.field);
         rg->bind(m_dataset, row.field, row.choiceValues);
-        m_grid->addWidget(rg, line, labelColumn, 1, 2);
+        grid->addWidget(rg, line, labelColumn, 1, 2);
         e.control = rg;
         for (int i = 0; i < rg->count(); ++i)
             m_fieldOf.insert(rg->button(i), row.field);
@@ -111,13 +116,12 @@ void FieldForm::addRow(const FieldRow& row, int column, int line) {
         auto* cb = new DbCheckBox(row.caption, this);
         cb->setObjectName(row.field);
         cb->bind(m_dataset, row.field);
-        m_grid->addWidget(cb, line, areaColumn);
+        grid->addWidget(cb, line, areaColumn);
         e.control = cb;
         m_fieldOf.insert(cb, row.field);
     } else {
         auto* label = new QLabel(row.caption, this);
-        if (column > 0) label->setContentsMargins(12, 0, 0, 0); // apart from the column before
-        m_grid->addWidget(label, line, labelColumn);
+        grid->addWidget(label, line, labelColumn);
         e.label = label;
 
         auto* area = new QHBoxLayout;
@@ -171,7 +175,7 @@ void FieldForm::addRow(const FieldRow& row, int column, int line) {
         } else if (!wide) {
             area->addStretch(1);
         }
-        m_grid->addLayout(area, line, areaColumn);
+        grid->addLayout(area, line, areaColumn);
     }
     m_entries.insert(row.field, e);
     m_order.append(row.field);

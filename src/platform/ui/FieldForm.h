@@ -110,12 +110,12 @@ private:
         QPointer<DbEdit> companion;
     };
 
-    void addRow(const FieldRow& row, int column, int line);
+    void addRow(const FieldRow& row, QGridLayout* grid, int line);
     DbEdit* makeEdit(const FieldRow& row);
     static void infoLook(DbEdit* edit);
 
     db::Dataset* m_dataset;
-    QGridLayout* m_grid;
+    QList<QGridLayout*> m_grids; // one per column of rows
     QHash<QString, Entry> m_entries;
     QStringList m_order;
     QHash<QObject*, QString> m_fieldOf; // control -> field, for the key and focus hooks

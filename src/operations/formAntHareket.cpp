@@ -48,6 +48,7 @@ QGroupBox* bolum(QWidget* parent, const QString& baslik, ui::DbGrid*& grid, db::
     grid->setDataset(ds);
     grid->setColumns(kolonlar);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setTabKeyNavigation(false); // Tab goes on to the section's commands
     grid->setMinimumHeight(fm.height() * 8);
     yatay->addWidget(grid, 1);
     auto* dikey = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Modal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -42,7 +43,9 @@ private:
         m_opened << d.windowTitle();
         d.show();
         d.activateWindow();
-        if (!QTest::qWaitForWindowActive(&d)) qWarning("window not active: %s", qPrintable(d.windowTitle()));
+        // a window over an active one may count as active before it has the keyboard
+        if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }))
+            qWarning("window not active: %s", qPrintable(d.windowTitle()));
         if (m_drivers.isEmpty()) {
             ++m_unexpected;
             d.close();
@@ -51,6 +54,13 @@ private:
         const auto f = m_drivers.takeFirst();
         f(d);
         if (d.isVisible()) d.close();
+        // the keyboard goes back to the window below, as a window manager gives it
+        if (QWidget* opener = d.parentWidget() ? d.parentWidget()->window() : nullptr;
+            opener && opener->isVisible()) {
+            opener->activateWindow();
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == opener; }))
+                qWarning("opener not active again: %s", qPrintable(opener->windowTitle()));
+        }
         return d.result();
     }
 

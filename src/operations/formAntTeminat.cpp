@@ -3,7 +3,6 @@
 #include "lookup/formSecim.h"
 #include "schema/DataModule1.h"
 
-using ui::FieldRow;
 using ui::InputKind;
 
 TfrmAntTeminat::TfrmAntTeminat(QWidget* parent, TDM1& dm, bool YeniTeminat)

@@ -59,7 +59,8 @@ int main(int argc, char* argv[]) {
     {
         TfrmMain frmMain(dm);
         frmMain.AntBeyannameAc = [&frmMain, &dm](bool yeni) {
-            AntBeyannameDuzenle(&frmMain, dm, yeni, [&dm](TfrmAntBeyanname& frm) { AltPencereleriBagla(frm, dm); });
+            AntBeyannameDuzenle(&frmMain, dm, yeni,
+                                [&dm](TfrmAntBeyanname& frm) { AltPencereleriBagla(frm, dm); });
         };
         frmMain.AntSabitlerAc = [&frmMain] { AntSabitlerDuzenle(&frmMain); };
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };

@@ -1,5 +1,6 @@
 #include "diagnostics/formHakkinda.h"
 #include "lookup/formAntSabitler.h"
+#include "operations/AltPencereler.h"
 #include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
 #include "platform/ui/Messages.h"
@@ -81,7 +82,10 @@ int main(int argc, char* argv[]) {
     int code = 0;
     {
         TfrmMain frmMain(dm);
-        frmMain.AntBeyannameAc = [&frmMain, &dm](bool yeni) { AntBeyannameDuzenle(&frmMain, dm, yeni); };
+        frmMain.AntBeyannameAc = [&frmMain, &dm](bool yeni) {
+            AntBeyannameDuzenle(&frmMain, dm, yeni,
+                                [&dm](TfrmAntBeyanname& frm) { AltPencereleriBagla(frm, dm); });
+        };
         frmMain.AntSabitlerAc = [&frmMain] { AntSabitlerDuzenle(&frmMain); };
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };
         frmMain.HakkindaAc = [&frmMain] { HakkindaGoster(&frmMain); };

@@ -1,3 +1,4 @@
+#include "acquisition/formTopluBeyannameGetir.h"
 #include "diagnostics/formHakkinda.h"
 #include "lookup/formAntSabitler.h"
 #include "operations/formMain.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
     {
         TfrmMain frmMain(dm);
         frmMain.AntSabitlerAc = [&frmMain] { AntSabitlerDuzenle(&frmMain); };
+        frmMain.TopluBeyannameGetirAc = [&frmMain, &dm] { acquisition::TopluBeyannameGetirAc(&frmMain, dm); };
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };
         frmMain.HakkindaAc = [&frmMain] { HakkindaGoster(&frmMain); };
         // without a window manager (e.g. a bare X server) maximising is not honoured

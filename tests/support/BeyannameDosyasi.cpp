@@ -9,7 +9,7 @@
 namespace testing {
 
 int adresEkle(db::Connection& c, const QString& adi, const QString& vergiNo) {
-    c.execute(QStringLiteral("INSERT INTO ADRES (ADI, VERGINO, ADRESSAHIBICINSI) VALUES (:A, :V, 0)"),
+    c.execute(QStringLiteral("INSERT INTO ADRES (ADI, VERGINO, ADRESSAHIBICINSI, IPTAL) VALUES (:A, :V, 0, 0)"),
               {adi, vergiNo});
     QSqlQuery q = c.run(QStringLiteral("SELECT last_insert_rowid()"), {});
     q.next();

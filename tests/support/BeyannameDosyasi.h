@@ -16,7 +16,7 @@ namespace testing {
 // Summary declaration k is "OB-k" of 1 March 2024 + k days; guarantee k is "NK", 1000*k.
 // Opening k of item n opens "ACILAN-n-k", line k, 1.5*k.
 struct DosyaOrnegi {
-    QString tescilNo;
+    QString tescilNo{};
     QDateTime tescilTarihi = QDateTime(QDate(2024, 3, 5), QTime(10, 15));
     QString rejimKodu = QStringLiteral("7100");
     QString beyanTuru = QStringLiteral("AN");

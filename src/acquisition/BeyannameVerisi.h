@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QVariantMap>
+#include <memory>
 
 class TDM1;
 namespace db {
@@ -36,5 +37,20 @@ struct BeyannameVerisi {
 void BeyannameYaz(TDM1& dm, db::Dataset& islem, const BeyannameVerisi& veri);
 // The same into the current operation of dm.AQANT_Beyanname.
 void BeyannameYaz(TDM1& dm, const BeyannameVerisi& veri);
+
+// BeyannameYaz for many declarations in a row (the bulk import): the insert statements are
+// prepared once. It must not outlive the connection's open.
+class BeyannameYazici {
+public:
+    explicit BeyannameYazici(TDM1& dm);
+    ~BeyannameYazici();
+    BeyannameYazici(const BeyannameYazici&) = delete;
+    BeyannameYazici& operator=(const BeyannameYazici&) = delete;
+    void yaz(db::Dataset& islem, const BeyannameVerisi& veri);
+
+private:
+    struct Ic;
+    std::unique_ptr<Ic> m;
+};
 
 } // namespace acquisition

@@ -3,12 +3,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Statement.h"
 #include "schema/DataModule1.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace acquisition {
 
@@ -71,7 +73,8 @@ QVariant kolonDegeri(const db::FieldDef& f, const QVariant& v) {
 }
 
 // Inserts rows into one warehouse table. The column names come from the program's mapping;
-// one that the table's field list lacks is refused before it reaches a statement.
+// one that the table's field list lacks is refused before it reaches a statement. One
+// prepared statement per set of columns.
 class SatirYazici {
 public:
     SatirYazici(db::Connection& c, const db::Dataset& tanim, const QString& ustKolon)
@@ -80,7 +83,6 @@ public:
     // Stores one row under the parent key; returns the new row's key when asked.
     QVariant ekle(const QVariant& ustAnahtar, const QVariantMap& alanlar, bool anahtarOku) {
         QStringList kolonlar{m_ustKolon};
-        QStringList isaretler{QStringLiteral(":P0")};
         QVariantList degerler{ustAnahtar};
         for (auto it = alanlar.cbegin(); it != alanlar.cend(); ++it) {
             if (it.key() == m_ustKolon) continue;
@@ -90,31 +92,54 @@ public:
                 throw db::DbError(QStringLiteral("%1 tablosunda yazılabilir %2 alanı yok")
                                       .arg(m_tanim.baseTable(), it.key()));
             kolonlar << f->name;
-            isaretler << QStringLiteral(":P%1").arg(degerler.size());
             degerler << kolonDegeri(*f, it.value());
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(m_tanim.baseTable(), kolonlar.join(QStringLiteral(", ")),
-                                     isaretler.join(QStringLiteral(", ")));
-        m_c.execute(sql, degerler);
+        const QString anahtar = kolonlar.join(u',');
+        std::unique_ptr<db::Statement>& komut = m_komutlar[anahtar];
+        if (!komut) {
+            QStringList isaretler;
+            for (int i = 0; i < kolonlar.size(); ++i)
+                isaretler << QStringLiteral(":P%1").arg(i);
+            komut = std::make_unique<db::Statement>(m_c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                             .arg(m_tanim.baseTable(),
+                                                                  kolonlar.join(QStringLiteral(", ")),
+                                                                  isaretler.join(QStringLiteral(", "))));
+        }
+        komut->run(degerler);
         if (!anahtarOku) return {};
-        QSqlQuery q = m_c.run(m_c.dialect().identityQuery(), {});
-        const QVariant anahtar = q.next() ? q.value(0) : QVariant();
-        if (anahtar.isNull())
+        if (!m_kimlik) m_kimlik = std::make_unique<db::Statement>(m_c, m_c.dialect().identityQuery());
+        QSqlQuery& q = m_kimlik->run();
+        const QVariant yeni = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        if (yeni.isNull())
             throw db::DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_tanim.baseTable()),
-                              sql);
-        return anahtar;
+                              komut->text());
+        return yeni;
     }
 
 private:
     db::Connection& m_c;
     const db::Dataset& m_tanim;
     QString m_ustKolon;
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_komutlar;
+    std::unique_ptr<db::Statement> m_kimlik;
 };
 
 } // namespace
 
-void BeyannameYaz(TDM1& dm, db::Dataset& islem, const BeyannameVerisi& veri) {
+struct BeyannameYazici::Ic {
+    explicit Ic(TDM1& dm)
+        : kalem(dm.TarvoDB, dm.AQANT_Hareket, QStringLiteral("ANTBEYANNAMEID")),
+          acma(dm.TarvoDB, dm.AQANT_Acma, QStringLiteral("ANTHAREKETID")),
+          ozet(dm.TarvoDB, dm.AQANT_OzetBeyan, QStringLiteral("ANTHAREKETID")),
+          teminat(dm.TarvoDB, dm.AQANT_Teminat, QStringLiteral("ANTBEYANNAMEID")) {}
+    SatirYazici kalem, acma, ozet, teminat;
+};
+
+BeyannameYazici::BeyannameYazici(TDM1& dm) : m(std::make_unique<Ic>(dm)) {}
+BeyannameYazici::~BeyannameYazici() = default;
+
+void BeyannameYazici::yaz(db::Dataset& islem, const BeyannameVerisi& veri) {
     if (islem.state() == db::Dataset::State::Browse) islem.edit();
     for (auto it = veri.baslik.cbegin(); it != veri.baslik.cend(); ++it)
         islem.setValue(it.key(), it.value());
@@ -123,20 +148,19 @@ void BeyannameYaz(TDM1& dm, db::Dataset& islem, const BeyannameVerisi& veri) {
     const QVariant islemId = islem.value(QStringLiteral("ANTBEYANNAMEID"));
     if (islemId.isNull()) throw db::DbError(QStringLiteral("Antrepo işlem kaydının numarası okunamadı"));
 
-    SatirYazici kalemYazici(dm.TarvoDB, dm.AQANT_Hareket, QStringLiteral("ANTBEYANNAMEID"));
-    SatirYazici acmaYazici(dm.TarvoDB, dm.AQANT_Acma, QStringLiteral("ANTHAREKETID"));
-    SatirYazici ozetYazici(dm.TarvoDB, dm.AQANT_OzetBeyan, QStringLiteral("ANTHAREKETID"));
-    SatirYazici teminatYazici(dm.TarvoDB, dm.AQANT_Teminat, QStringLiteral("ANTBEYANNAMEID"));
-
     for (const KalemVerisi& kalem : veri.kalemler) {
-        const QVariant kalemId = kalemYazici.ekle(islemId, kalem.alanlar, true);
+        const QVariant kalemId = m->kalem.ekle(islemId, kalem.alanlar, true);
         for (const QVariantMap& acma : kalem.acmalar)
-            acmaYazici.ekle(kalemId, acma, false);
+            m->acma.ekle(kalemId, acma, false);
         for (const QVariantMap& ozet : veri.ozetBeyanlar)
-            ozetYazici.ekle(kalemId, ozet, false);
+            m->ozet.ekle(kalemId, ozet, false);
     }
     for (const QVariantMap& teminat : veri.teminatlar)
-        teminatYazici.ekle(islemId, teminat, false);
+        m->teminat.ekle(islemId, teminat, false);
+}
+
+void BeyannameYaz(TDM1& dm, db::Dataset& islem, const BeyannameVerisi& veri) {
+    BeyannameYazici(dm).yaz(islem, veri);
 }
 
 void BeyannameYaz(TDM1& dm, const BeyannameVerisi& veri) {

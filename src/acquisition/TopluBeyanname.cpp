@@ -150,7 +150,12 @@ TopluSatir TopluSatiri(const db::Dataset& liste) {
     return s;
 }
 
-TopluSonuc TopluBeyannameIsle(TDM1& dm, db::Dataset& islem, const TopluSatir& satir) {
+TopluAktarim::TopluAktarim(TDM1& dm, db::Dataset& islem)
+    : m_dm(dm), m_islem(islem), m_okuyucu(dm), m_yazici(dm) {}
+
+TopluSonuc TopluAktarim::isle(const TopluSatir& satir) {
+    TDM1& dm = m_dm;
+    db::Dataset& islem = m_islem;
     TopluSonuc sonuc;
     try {
         if (!satir.tescilTarihi.isValid())
@@ -173,10 +178,12 @@ TopluSonuc TopluBeyannameIsle(TDM1& dm, db::Dataset& islem, const TopluSatir& sa
             islem.setValue(QStringLiteral("DEVIR"), false);
             islem.setValue(QStringLiteral("SAYIMTUTANAKKG"), 0);
             // a file deleted since the list was read would leave an empty operation behind
-            if (!YerelVeritabanindanBeyannameGetir(dm, islem, satir.tescilNo))
+            const std::optional<BeyannameVerisi> veri = m_okuyucu.oku(satir.tescilNo);
+            if (!veri)
                 throw db::DbError(
                     QStringLiteral("HATA: ") + satir.tescilNo +
                     QStringLiteral(" tescil numaralı beyanname yerel veritabanında bulunamadı."));
+            m_yazici.yaz(islem, *veri);
             islem.post();
             sonuc.durum = TopluSonuc::Islendi;
             sonuc.dosyaYil = yil;
@@ -189,6 +196,10 @@ TopluSonuc TopluBeyannameIsle(TDM1& dm, db::Dataset& islem, const TopluSatir& sa
         sonuc.hata = e.message();
     }
     return sonuc;
+}
+
+TopluSonuc TopluBeyannameIsle(TDM1& dm, db::Dataset& islem, const TopluSatir& satir) {
+    return TopluAktarim(dm, islem).isle(satir);
 }
 
 std::unique_ptr<db::Dataset> IslemVeriKumesi(TDM1& dm) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "acquisition/BeyannameVerisi.h"
+#include "acquisition/YerelVeritabani.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -79,6 +82,20 @@ struct TopluSonuc {
 // its registration year and filled by the customs-database reader, and committed. Any
 // error rolls the whole declaration back and is returned, not thrown.
 TopluSonuc TopluBeyannameIsle(TDM1& dm, db::Dataset& islem, const TopluSatir& satir);
+
+// TopluBeyannameIsle for the declarations of one run: the statements of the reader and of the
+// writer are prepared once. It must not outlive the connection's open.
+class TopluAktarim {
+public:
+    TopluAktarim(TDM1& dm, db::Dataset& islem);
+    TopluSonuc isle(const TopluSatir& satir);
+
+private:
+    TDM1& m_dm;
+    db::Dataset& m_islem;
+    YerelOkuyucu m_okuyucu;
+    BeyannameYazici m_yazici;
+};
 
 // An empty operation dataset of its own (AQANT_Beyanname's fields, no list behind it), for
 // a run without the main window's list.

@@ -3,6 +3,7 @@
 #include "acquisition/BeyannameVerisi.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class TDM1;
@@ -20,6 +21,21 @@ namespace acquisition {
 // is bound as a parameter; a NULL stays NULL. Uses DM1->QryGenel for the names. Throws
 // db::DbError.
 std::optional<BeyannameVerisi> YerelBeyannameOku(TDM1& dm, const QString& TescilNo);
+
+// YerelBeyannameOku for many declarations in a row (the bulk import): the statements are
+// prepared once. It must not outlive the connection's open.
+class YerelOkuyucu {
+public:
+    explicit YerelOkuyucu(TDM1& dm);
+    ~YerelOkuyucu();
+    YerelOkuyucu(const YerelOkuyucu&) = delete;
+    YerelOkuyucu& operator=(const YerelOkuyucu&) = delete;
+    std::optional<BeyannameVerisi> oku(const QString& TescilNo);
+
+private:
+    struct Komutlar;
+    std::unique_ptr<Komutlar> m;
+};
 
 // Copies that declaration into the current operation of AQANT_Beyanname (an operation
 // dataset in insert or edit, other columns already set by the caller) through BeyannameYaz.

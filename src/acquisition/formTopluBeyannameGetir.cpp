@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace acquisition {
 
@@ -295,11 +296,13 @@ void TfrmTopluBeyannameGetir::AntrepoIslemOlustur() {
     btnIptal->setVisible(true);
 
     int islenen = 0, islenemeyen = 0, sira = 0;
+    std::optional<TopluAktarim> aktarim;
+    if (!ui::runCommand([&] { aktarim.emplace(m_dm, *islem); })) islenecek.clear();
     for (int satir : islenecek) {
         if (m_iptal) break;
         Liste.moveTo(satir);
         const TopluSatir beyanname = TopluSatiri(Liste);
-        const TopluSonuc sonuc = TopluBeyannameIsle(m_dm, *islem, beyanname);
+        const TopluSonuc sonuc = aktarim->isle(beyanname);
         if (sonuc.durum == TopluSonuc::Islendi) ++islenen;
         if (sonuc.durum == TopluSonuc::Hata) {
             ++islenemeyen;

@@ -3,6 +3,7 @@
 #include "lookup/formAntSabitler.h"
 #include "operations/formMain.h"
 #include "platform/ui/Messages.h"
+#include "reports/RaporKomutu.h"
 #include "reports/RaporLink.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
@@ -12,10 +13,26 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTextStream>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The commands that run without a window.
+void KomutlariKaydet() {
+    startup::KomutEkle(reports::YazdirKomutu());
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    KomutlariKaydet();
+    // An unattended command needs no screen: it runs where no display exists (cron, ssh).
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (startup::KomutBul(QString::fromLocal8Bit(argv[i]).section(u'=', 0, 0)))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+
     // Qt takes its own options (-reverse, -style...) out of the arguments; what follows "--"
     // belongs to the login and must reach it whole.
     int qtArgc = argc;
@@ -39,12 +56,19 @@ int main(int argc, char* argv[]) {
     }
     if (!komut.hata.isEmpty()) {
         ui::ShowMessage(QStringLiteral("HATA: ") + komut.hata);
-        return startup::KomutSatiriHatasi;
+        return komut.komut ? int(startup::KomutKullanimHatasi) : int(startup::KomutSatiriHatasi);
     }
 
     TDM1 dm;
     DM1 = &dm;
     const auto ayarlar = startup::readConfig(startup::findConfigFile(komut.config));
+    if (komut.komut) {
+        QTextStream out(stdout);
+        const int sonuc =
+            startup::KomutCalistir(dm, ayarlar, *komut.komut, komut.komutArgumanlari, komut.giris, out);
+        DM1 = nullptr;
+        return sonuc;
+    }
 
     startup::Adimlar adimlar;
     adimlar.guncellemeKontrol = startup::GuncellemeKontrol;

@@ -1,3 +1,4 @@
+#include "acquisition/AktarimKomutlari.h"
 #include "acquisition/formTopluBeyannameGetir.h"
 #include "diagnostics/formHakkinda.h"
 #include "lookup/formAntSabitler.h"
@@ -22,6 +23,8 @@ namespace {
 // The commands that run without a window.
 void KomutlariKaydet() {
     startup::KomutEkle(reports::YazdirKomutu());
+    startup::KomutEkle(acquisition::IceAktarKomutu());
+    startup::KomutEkle(acquisition::GetirKomutu());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "acquisition/VeriGetirme.h"
 
+#include "acquisition/TopluBeyanname.h"
 #include "acquisition/WebKaynagi.h"
 #include "acquisition/YerelVeritabani.h"
 #include "common/Fonksiyonlar.h"
@@ -56,8 +57,46 @@ void cocuklariAc(TDM1& dm, const QVariant& islemId) {
 
 } // namespace
 
-GetirmeSonucu BeyannameGetir(TDM1& dm, const VeriKaynagi& kaynak, const QString& tescilNo, bool yeniIslem,
-                             DosyaYili yil) {
+int KaynakAyarlari::secilen() const {
+    if (standart == 0) return 0;
+    if (standart >= 1 && standart <= 4) return etkin[standart - 1] ? standart : 0;
+    return -1;
+}
+
+KaynakAyarlari KaynaklariOku(TDM1& dm) {
+    KaynakAyarlari k;
+    db::Dataset& sabitler = dm.AQANT_Sabitler;
+    sabitler.close();
+    sabitler.setSql(QStringLiteral("SELECT * FROM ANT_SABITLER"));
+    sabitler.open();
+    if (!sabitler.isEmpty()) {
+        k.satirVar = true;
+        sabitler.first();
+        for (int n = 1; n <= 4; ++n) {
+            const QString p = QStringLiteral("EXTSERVIS%1").arg(n);
+            k.ws[n - 1].no = n;
+            if (!sabitler.value(p + QStringLiteral("AKTIF")).toBool()) continue;
+            k.etkin[n - 1] = true;
+            k.adlar[n - 1] = sabitler.value(p + QStringLiteral("ADI")).toString();
+            k.ws[n - 1].adres = sabitler.value(p + QStringLiteral("ADRES")).toString();
+            k.ws[n - 1].kullanici = sabitler.value(p + QStringLiteral("KULLANICI")).toString();
+            k.ws[n - 1].sifre = sabitler.value(p + QStringLiteral("SIFRE")).toString();
+        }
+        k.standart = sabitler.value(QStringLiteral("STANDARTVERIKAYNAK")).toInt();
+    }
+    sabitler.close();
+    return k;
+}
+
+GetirmeSonucu BeyannameGetir(TDM1& dm, const VeriKaynagi& kaynak, const QString& tescilNo, bool yeniIslem) {
+    GetirmeSecenekleri s;
+    s.yeniIslem = yeniIslem;
+    return BeyannameGetir(dm, dm.AQANT_Beyanname, kaynak, tescilNo, s);
+}
+
+GetirmeSonucu BeyannameGetir(TDM1& dm, db::Dataset& islem, const VeriKaynagi& kaynak, const QString& tescilNo,
+                             const GetirmeSecenekleri& secenekler) {
+    const bool yeniIslem = secenekler.yeniIslem;
     GetirmeSonucu sonuc;
     std::optional<BeyannameVerisi> webVerisi;
     if (kaynak.no != 0) {
@@ -75,7 +114,6 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, const VeriKaynagi& kaynak, const QString&
         }
     }
 
-    db::Dataset& islem = dm.AQANT_Beyanname;
     SatirYedegi yedek(islem);
     const auto yaz = [&] {
         if (yeniIslem) {
@@ -96,7 +134,8 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, const VeriKaynagi& kaynak, const QString&
             return;
         }
         if (yeniIslem) {
-            QDateTime tarih = yil == DosyaYili::TescilTarihinden ? tescilTarihi(*veri) : QDateTime();
+            QDateTime tarih =
+                secenekler.yil == DosyaYili::TescilTarihinden ? tescilTarihi(*veri) : QDateTime();
             if (!tarih.isValid()) {
                 const QVariant satirYili = islem.value(QStringLiteral("DOSYAYIL"));
                 tarih = satirYili.isNull() ? sys::Clock::now()
@@ -105,8 +144,11 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, const VeriKaynagi& kaynak, const QString&
             islem.setValue(QStringLiteral("DOSYAYIL"), tarih.date().year());
             islem.setValue(QStringLiteral("DOSYASIRA"), int(AntDosyaNoVer(tarih)));
         }
+        if (secenekler.yonuRejimden)
+            islem.setValue(QStringLiteral("GIRISCIKIS"),
+                           IslemYonu(veri->baslik.value(QStringLiteral("REJIMKODU")).toString()));
         BeyannameYaz(dm, islem, *veri);
-        cocuklariAc(dm, islem.value(QStringLiteral("ANTBEYANNAMEID")));
+        if (&islem == &dm.AQANT_Beyanname) cocuklariAc(dm, islem.value(QStringLiteral("ANTBEYANNAMEID")));
         sonuc.durum = GetirmeSonucu::Getirildi;
         sonuc.kalemYazildi = !veri->kalemler.isEmpty();
     };
@@ -129,7 +171,8 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, const VeriKaynagi& kaynak, const QString&
         sonuc.mesaj = QStringLiteral("HATA: Beyanname getirilemedi! (") + e.message() + u')';
         return sonuc;
     }
-    if (sonuc.durum == GetirmeSonucu::Getirildi && kaynak.no != 0 && sonuc.kalemYazildi) {
+    if (sonuc.durum == GetirmeSonucu::Getirildi && kaynak.no != 0 && sonuc.kalemYazildi &&
+        &islem == &dm.AQANT_Beyanname) {
         dm.AQANT_Acma.close();
         dm.AQANT_OzetBeyan.close();
     }

@@ -58,38 +58,15 @@ TfrmVeriGetir::TfrmVeriGetir(TDM1& dm, QWidget* parent) : QDialog(parent), m_dm(
 }
 
 void TfrmVeriGetir::FormShow() {
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 4; ++n)
         rgKaynak->button(n)->setEnabled(false);
-        m_ws[n - 1].clear();
-        m_wsKl[n - 1].clear();
-        m_wsSf[n - 1].clear();
+    m_kaynaklar = KaynaklariOku(m_dm);
+    for (int n = 1; n <= 4; ++n) {
+        if (!m_kaynaklar.etkin[n - 1]) continue;
+        rgKaynak->button(n)->setEnabled(true);
+        rgKaynak->button(n)->setText(QStringLiteral("WS%1 - ").arg(n) + m_kaynaklar.adlar[n - 1]);
     }
-    db::Dataset& sabitler = m_dm.AQANT_Sabitler;
-    sabitler.close();
-    sabitler.setSql(QStringLiteral("SELECT * FROM ANT_SABITLER"));
-    sabitler.open();
-    int standart = 0;
-    if (!sabitler.isEmpty()) {
-        sabitler.first();
-        for (int n = 1; n <= 4; ++n) {
-            const QString p = QStringLiteral("EXTSERVIS%1").arg(n);
-            if (!sabitler.value(p + QStringLiteral("AKTIF")).toBool()) continue;
-            rgKaynak->button(n)->setEnabled(true);
-            rgKaynak->button(n)->setText(QStringLiteral("WS%1 - ").arg(n) +
-                                         sabitler.value(p + QStringLiteral("ADI")).toString());
-            m_ws[n - 1] = sabitler.value(p + QStringLiteral("ADRES")).toString();
-            m_wsKl[n - 1] = sabitler.value(p + QStringLiteral("KULLANICI")).toString();
-            m_wsSf[n - 1] = sabitler.value(p + QStringLiteral("SIFRE")).toString();
-        }
-        standart = sabitler.value(QStringLiteral("STANDARTVERIKAYNAK")).toInt();
-    }
-    if (standart == 0)
-        rgKaynak->setItemIndex(Yerel);
-    else if (standart >= 1 && standart <= 4)
-        rgKaynak->setItemIndex(rgKaynak->button(standart)->isEnabled() ? standart : int(Yerel));
-    else
-        rgKaynak->setItemIndex(-1);
-    sabitler.close();
+    rgKaynak->setItemIndex(m_kaynaklar.secilen());
 }
 
 void TfrmVeriGetir::BilgileriGetir() {
@@ -117,13 +94,7 @@ void TfrmVeriGetir::BilgileriGetir() {
 
     const int secim = rgKaynak->itemIndex();
     if (secim >= Yerel && secim <= WS4) {
-        VeriKaynagi kaynak;
-        kaynak.no = secim;
-        if (secim != Yerel) {
-            kaynak.adres = m_ws[secim - 1];
-            kaynak.kullanici = m_wsKl[secim - 1];
-            kaynak.sifre = m_wsSf[secim - 1];
-        }
+        const VeriKaynagi kaynak = secim == Yerel ? VeriKaynagi{} : m_kaynaklar.ws[secim - 1];
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const GetirmeSonucu sonuc = BeyannameGetir(m_dm, kaynak, tescilNo, YeniAntBeyanname);
         QApplication::restoreOverrideCursor();

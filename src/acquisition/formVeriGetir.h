@@ -1,8 +1,9 @@
 #pragma once
 
+#include "acquisition/VeriGetirme.h"
+
 #include <QDialog>
 #include <QString>
-#include <array>
 
 class QGroupBox;
 class QLabel;
@@ -40,9 +41,7 @@ public:
 
 private:
     TDM1& m_dm;
-    std::array<QString, 4> m_ws;   // addresses of the offered services
-    std::array<QString, 4> m_wsKl; // their users
-    std::array<QString, 4> m_wsSf; // their passwords
+    KaynakAyarlari m_kaynaklar; // the services offered, with address, user and password
 };
 
 // Opens the fetch dialog for the operation being edited, with its registration number and its

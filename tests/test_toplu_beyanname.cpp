@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "acquisition/formTopluBeyannameGetir.h"
+#include "fixture/DemoData.h"
 #include "lookup/formSecim.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
@@ -9,6 +10,7 @@
 #include "schema/DataModule1.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -372,6 +374,53 @@ private slots:
                               "SELECT DOSYAYIL, DOSYASIRA FROM ANT_BEYANNAME WHERE TESCILNO = 'ARALIK'")),
             QVariantList{"2024|42"});
         QVERIFY(!m_dm->AQANT_Beyanname.active());
+    }
+
+    // The demo database: the list of the last four months shows new and taken-over
+    // declarations (the latter in red), and a run takes every new one over.
+    // TARVO_SCREENSHOT_DIR=folder keeps a picture of the list.
+    void demoDatabase() {
+        QTemporaryDir dir;
+        const QString yol = dir.filePath(QStringLiteral("demo.db"));
+        const QDate bugun = QDate(2026, 6, 1);
+        sys::Clock::setFixed(QDateTime(bugun, QTime(9, 0)));
+        fixture::createDemoDatabase(yol, bugun);
+        TDM1 demo;
+        demo.TarvoDB.openSqliteFile(yol);
+        demo.KullaniciId = 1;
+        DM1 = &demo;
+        {
+            TfrmTopluBeyannameGetir frm(demo);
+            frm.show();
+            frm.dtBaslangic->setDate(bugun.addDays(-120));
+            frm.rgRejim->button(2)->click();
+            const QStringList statu = sutun(frm.Liste, QStringLiteral("STATUSTR"));
+            const int yeni = int(statu.count(QStringLiteral("Yeni")));
+            QVERIFY(yeni > 0);
+            QVERIFY(statu.count(QStringLiteral("İşlenmiş")) > 0);
+            for (int r = 0; r < frm.Liste.recordCount(); ++r) {
+                frm.Liste.moveTo(r);
+                const QString tescil = frm.Liste.value(QStringLiteral("TESCILNO")).toString();
+                QCOMPARE(
+                    frm.Liste.value(QStringLiteral("STATUSTR")).toString() == QStringLiteral("İşlenmiş"),
+                    testing::scalar(demo.TarvoDB,
+                                    QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME WHERE TESCILNO = :T"),
+                                    {tescil})
+                            .toInt() > 0);
+            }
+            frm.Liste.first();
+            const QString klasor = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
+            if (!klasor.isEmpty()) {
+                frm.resize(1400, 640);
+                QApplication::processEvents();
+                QVERIFY(frm.grab().save(QDir(klasor).filePath(QStringLiteral("toplu-beyanname.png"))));
+            }
+            tikla(frm.btnOlustur);
+            QCOMPARE(m_mesajlar->texts().last(), bitti(yeni, 0));
+            QCOMPARE(sutun(frm.Liste, QStringLiteral("STATUSTR")).count(QStringLiteral("İşlenmiş")),
+                     statu.size());
+        }
+        DM1 = m_dm.get();
     }
 };
 

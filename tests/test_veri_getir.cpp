@@ -2,12 +2,14 @@
 #include "support/TestSupport.h"
 
 #include "acquisition/formVeriGetir.h"
+#include "fixture/DemoData.h"
 #include "operations/AntBeyannameKayit.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -407,6 +409,58 @@ private slots:
             getir(frm);
         }));
         QCOMPARE(satirlar(c(), QStringLiteral("SELECT TESCILNO FROM ANT_BEYANNAME")), QVariantList{"24İM1"});
+    }
+
+    // On the demo database a declaration not taken over yet arrives whole.
+    // TARVO_SCREENSHOT_DIR=folder keeps a picture of the dialog.
+    void demoDatabase() {
+        QTemporaryDir dir;
+        const QString yol = dir.filePath(QStringLiteral("demo.db"));
+        fixture::createDemoDatabase(yol, QDate(2025, 1, 2));
+        TDM1 demo;
+        demo.TarvoDB.openSqliteFile(yol);
+        DM1 = &demo;
+        const QString tescilNo =
+            testing::scalar(demo.TarvoDB,
+                            QStringLiteral("SELECT d.TESCILNO FROM DOSYALAR d WHERE d.REJIMKODU "
+                                           "LIKE '71%' AND d.TESCILNO <> '' AND NOT EXISTS "
+                                           "(SELECT 1 FROM ANT_BEYANNAME b WHERE b.TESCILNO = "
+                                           "d.TESCILNO) ORDER BY d.TESCILTARIHI DESC"))
+                .toString();
+        QVERIFY(!tescilNo.isEmpty());
+        const int kalemler =
+            testing::scalar(
+                demo.TarvoDB,
+                QStringLiteral("SELECT COUNT(*) FROM KALEMLER k JOIN DOSYALAR d ON d.DOSYAID = k.DOSYAID "
+                               "WHERE d.TESCILNO = :T"),
+                {tescilNo})
+                .toInt();
+        demo.TarvoDB.execute(QStringLiteral("UPDATE ANT_SABITLER SET EXTSERVIS1AKTIF = 1, "
+                                            "EXTSERVIS1ADI = 'Merkez Ofis', EXTSERVIS2AKTIF = 1, "
+                                            "EXTSERVIS2ADI = 'Mersin Şube'"));
+        db::Dataset& ds = demo.AQANT_Beyanname;
+        ds.open();
+        ds.append();
+        ds.setValue(QStringLiteral("DOSYAYIL"), 2025);
+        ds.setValue(QStringLiteral("DOSYASIRA"), 1);
+        ds.setValue(QStringLiteral("GIRISCIKIS"), 0);
+        ds.setValue(QStringLiteral("TESCILNO"), tescilNo);
+        const QString klasor = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
+        ui::setModalHook([&](QDialog& d) {
+            auto& frm = dynamic_cast<TfrmVeriGetir&>(d);
+            frm.show();
+            if (!klasor.isEmpty()) {
+                QApplication::processEvents();
+                frm.grab().save(QDir(klasor).filePath(QStringLiteral("veri-getir.png")));
+            }
+            getir(frm);
+            return frm.result();
+        });
+        QVERIFY(!acquisition::VeriGetirAc(nullptr, demo, tescilNo, true));
+        ui::setModalHook({});
+        QCOMPARE(demo.AQANT_Hareket.recordCount(), kalemler);
+        QCOMPARE(ds.value(QStringLiteral("TESCILNO")).toString(), tescilNo);
+        DM1 = m_dm.get();
     }
 };
 

@@ -157,7 +157,7 @@ TfrmTopluBeyannameGetir::TfrmTopluBeyannameGetir(TDM1& dm, QWidget* parent)
         {QStringLiteral("GIRISCIKISSTR"), QStringLiteral("İşlem Yön"), 70},
         {QStringLiteral("DOSYANOSTR"), QStringLiteral("Dosya No"), 95},
         {QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 140},
-        {QStringLiteral("TESCILTARIHI"), QStringLiteral("Tescil Tarihi"), 125},
+        {QStringLiteral("TESCILTARIHI"), QStringLiteral("Tescil Tarihi"), 140},
         {QStringLiteral("BEYANTURU"), QStringLiteral("Bey.Tür"), 55},
         {QStringLiteral("REJIMKODU"), QStringLiteral("Rejim"), 50},
         {QStringLiteral("GONDERICIADISTR"), QStringLiteral("Gönderici"), 200},

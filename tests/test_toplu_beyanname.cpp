@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "acquisition/formTopluBeyannameGetir.h"
+#include "common/Fonksiyonlar.h"
 #include "fixture/DemoData.h"
 #include "lookup/formSecim.h"
 #include "platform/system/Clock.h"
@@ -193,6 +194,10 @@ private slots:
     void windowQueries() {
         listeDosyalari();
         auto frm = pencere();
+        QCOMPARE(frm->windowTitle(),
+                 QStringLiteral("Yerel Veritabanından Toplu Beyanname Getirerek Antrepo İşlem Oluşturma"));
+        // 1400 or 98% of the screen, never narrower than the controls need
+        QCOMPARE(frm->width(), qMax(MaxFormWidth(1400), frm->minimumSizeHint().width()));
         QVERIFY(!frm->Liste.active());
         QCOMPARE(frm->dtBitis->date(), QDate(2024, 3, 10));
         QCOMPARE(frm->rgRejim->itemIndex(), 0);

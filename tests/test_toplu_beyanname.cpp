@@ -332,9 +332,11 @@ private slots:
         m_mesajlar->clear();
         tikla(frm->btnOlustur);
         QCOMPARE(m_mesajlar->texts(), (QStringList{QStringLiteral("Toplam 1") + kSoru, bitti(1, 0)}));
-        QCOMPARE(satirlar(c(), QStringLiteral(
-                                   "SELECT DOSYAYIL, DOSYASIRA FROM ANT_BEYANNAME WHERE TESCILNO = 'T2'")),
-                 QVariantList{"2024|7"});
+        QCOMPARE(
+            satirlar(c(),
+                     QStringLiteral(
+                         "SELECT DOSYAYIL, DOSYASIRA, GIRISCIKIS FROM ANT_BEYANNAME WHERE TESCILNO = 'T2'")),
+            QVariantList{"2024|7|0"});
         QCOMPARE(sutun(frm->Liste, QStringLiteral("STATUSTR")), QStringList(4, QStringLiteral("İşlenmiş")));
     }
 

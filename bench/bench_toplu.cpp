@@ -1,7 +1,11 @@
 // The bulk import of declarations from the customs database against raw transactional inserts
 // of the same rows, both measured in this run on copies of one database.
+// bench_toplu [DECLARATIONS=1000] [RUNS=3] [FOLDER=temp] [OPERATIONS ALREADY STORED=0]
+// The raw baseline commits once per declaration, as the import must; its rate with one
+// transaction for all is printed beside it.
 #include "acquisition/TopluBeyanname.h"
 #include "fixture/CustomsTables.h"
+#include "fixture/DemoData.h"
 #include "platform/db/Connection.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
@@ -236,8 +240,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int adet = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     const int tur = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
-    QTemporaryDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_toplu-XXXXXX")
-                               : QDir::tempPath() + QStringLiteral("/bench_toplu-XXXXXX"));
+    const int kayitli = argc > 4 ? QByteArray(argv[4]).toInt() : 0;
+    QTemporaryDir dir(argc > 3 && argv[3][0]
+                          ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_toplu-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/bench_toplu-XXXXXX"));
     const QString kaynak = dir.filePath(QStringLiteral("kaynak.db"));
     {
         TDM1 dm;
@@ -248,6 +254,8 @@ int main(int argc, char** argv) {
         DM1 = &dm;
         startup::VeritabaniniHazirla(dm);
         dosyalariEkle(dm.TarvoDB, adet);
+        // a register that already holds many operations (of another year, so numbering starts anew)
+        if (kayitli > 0) fixture::insertOperations(dm.TarvoDB, kayitli, QDate(2023, 6, 1), 7);
         DM1 = nullptr;
     }
     QList<HamBeyanname> ham;
@@ -260,9 +268,10 @@ int main(int argc, char** argv) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("oku"));
 
-    std::printf("bulk import: %d declarations, %d items each (1 opening per item), %d summary declarations, "
-                "1 guarantee; %d rows written per declaration; folder %s\n",
-                adet, kKalem, kOzet, 1 + kKalem * (2 + kOzet) + 1, qPrintable(dir.path()));
+    std::printf(
+        "bulk import: %d declarations, %d items each (1 opening per item), %d summary declarations, "
+        "1 guarantee; %d rows written per declaration; %d operations in the register before; folder %s\n",
+        adet, kKalem, kOzet, 1 + kKalem * (2 + kOzet) + 1, kayitli, qPrintable(dir.path()));
     std::vector<double> oranlar;
     for (int i = 1; i <= tur; ++i) {
         const QString a = dir.filePath(QStringLiteral("aktar%1.db").arg(i));

@@ -1,3 +1,6 @@
+#include "acquisition/AktarimKomutlari.h"
+#include "acquisition/formTopluBeyannameGetir.h"
+#include "acquisition/formVeriGetir.h"
 #include "diagnostics/formHakkinda.h"
 #include "lookup/formAntSabitler.h"
 #include "operations/AltPencereler.h"
@@ -23,6 +26,8 @@ namespace {
 // The commands that run without a window.
 void KomutlariKaydet() {
     startup::KomutEkle(reports::YazdirKomutu());
+    startup::KomutEkle(acquisition::IceAktarKomutu());
+    startup::KomutEkle(acquisition::GetirKomutu());
 }
 
 } // namespace
@@ -83,10 +88,15 @@ int main(int argc, char* argv[]) {
     {
         TfrmMain frmMain(dm);
         frmMain.AntBeyannameAc = [&frmMain, &dm](bool yeni) {
-            AntBeyannameDuzenle(&frmMain, dm, yeni,
-                                [&dm](TfrmAntBeyanname& frm) { AltPencereleriBagla(frm, dm); });
+            AntBeyannameDuzenle(&frmMain, dm, yeni, [&dm](TfrmAntBeyanname& frm) {
+                AltPencereleriBagla(frm, dm);
+                frm.VeriGetir = [&dm](QWidget* parent, const QString& tescilNo, bool YeniAntBeyanname) {
+                    return acquisition::VeriGetirAc(parent, dm, tescilNo, YeniAntBeyanname);
+                };
+            });
         };
         frmMain.AntSabitlerAc = [&frmMain] { AntSabitlerDuzenle(&frmMain); };
+        frmMain.TopluBeyannameGetirAc = [&frmMain, &dm] { acquisition::TopluBeyannameGetirAc(&frmMain, dm); };
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };
         frmMain.HakkindaAc = [&frmMain] { HakkindaGoster(&frmMain); };
         // without a window manager (e.g. a bare X server) maximising is not honoured

@@ -64,6 +64,7 @@ void VeritabaniniHazirla(TDM1& dm) {
     dm.ProgramKolonlariEkle();   // 5
     dm.TablolariOlustur();       // 6
     dm.KolonlariGuncelle();      // 7
+    dm.IndeksleriOlustur();
     PaylasilanAyarlariOku(dm);   // 8
     AntrepoAyarSatiri(dm);       // 9
 }

@@ -2,11 +2,13 @@
 #include "support/BeyannameDosyasi.h"
 #include "support/Program.h"
 #include "support/TestSupport.h"
+#include "support/WebServisi.h"
 
 #include "platform/db/Connection.h"
 #include "startup/Kripto.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
@@ -227,6 +229,72 @@ private slots:
                      !m.first().startsWith(QStringLiteral("HATA: Beyanname getirilemedi")),
                  qPrintable(m.first()));
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 1);
+    }
+
+    // --fetch from web source N: a new operation filed under the declaration's registration
+    // year, its direction from the regime. The service's error code, or no answer within the
+    // settings' WebZamanAsimi, ends with 1 and writes nothing.
+    void fetchFromAWebSource_data() {
+        QTest::addColumn<QString>("tescilNo");
+        QTest::addColumn<bool>("sessiz");        // the service takes the request and never answers
+        QTest::addColumn<QByteArray>("ayarEki"); // added to the settings file
+        QTest::addColumn<int>("kod");
+        QTest::addColumn<QString>("cikti");
+        QTest::addColumn<QString>("mesaj"); // %1: the service's base address
+        const QString n = QStringLiteral("25330100AN000123");
+        QTest::newRow("declaration") << n << false << QByteArray() << 0 << n + "\t2025/000001\n" << QString();
+        QTest::newRow("code 01") << "YOK" << false << QByteArray() << 1 << QString()
+                                 << "01 - YOK tescil numaralı beyanname bulunamadı.";
+        QTest::newRow("never answers")
+            << n << true << QByteArray("WebZamanAsimi=1\n") << 1 << QString()
+            << "HATA: Web servisi 1 saniye içinde yanıt vermedi (%1/soap/ITarvoWS).";
+    }
+    void fetchFromAWebSource() {
+        QFETCH(QString, tescilNo);
+        QFETCH(bool, sessiz);
+        QFETCH(QByteArray, ayarEki);
+        QFETCH(int, kod);
+        QFETCH(QString, cikti);
+        QFETCH(QString, mesaj);
+        tarvows::Ayarlar ayar = testing::WebServisi::varsayilan();
+        ayar.sessiz = sessiz;
+        testing::WebServisi servis(ayar);
+        testing::gumrukBeyannamesiEkle(servis.gumruk(), QStringLiteral("25330100AN000123"), 2, 1, 1);
+        servis.gumruk().execute(QStringLiteral("UPDATE DOSYALAR SET REJIMKODU = '4071', BEYANTURU = 'IM'"));
+        // the preferred service 1 cannot be reached: --source 3 is the one asked
+        c().execute(
+            QStringLiteral("UPDATE ANT_SABITLER SET STANDARTVERIKAYNAK = 1, EXTSERVIS1AKTIF = 1, "
+                           "EXTSERVIS1ADRES = 'http://127.0.0.1:9', EXTSERVIS3AKTIF = 1, "
+                           "EXTSERVIS3ADI = 'Merkez', EXTSERVIS3ADRES = :A, EXTSERVIS3KULLANICI = 'u', "
+                           "EXTSERVIS3SIFRE = 'p'"),
+            {servis.adres()});
+        QFile ini(m_ini);
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write(ayarEki);
+        ini.close();
+
+        const auto s =
+            calistir({QStringLiteral("--fetch"), tescilNo, QStringLiteral("--source"), QStringLiteral("3")});
+        QVERIFY2(s.kod == kod, qPrintable(s.hata));
+        QCOMPARE(s.cikti, cikti);
+        QCOMPARE(testing::mesajlar(s.hata),
+                 mesaj.isEmpty() ? QStringList()
+                                 : QStringList{QString(mesaj).replace(QStringLiteral("%1"), servis.adres())});
+        QCOMPARE(servis.istekler().size(), 1);
+        if (kod != 0) {
+            QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 1);
+            QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 0);
+            return;
+        }
+        QCOMPARE(
+            satirlar(c(), QStringLiteral("SELECT DOSYAYIL, DOSYASIRA, GIRISCIKIS, TESCILNO, TESCILTARIHI, "
+                                         "REJIMKODU, BEYANTURU, FIRMA, KULLANICI FROM ANT_BEYANNAME "
+                                         "WHERE TESCILNO <> 'T0'")),
+            QVariantList{"2025|1|1|25330100AN000123|2025-03-14 00:00:00|4071|IM|Alıcı Tekstil A.Ş.|1"});
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 2);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_ACMA")), 2);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_OZETBEYAN")), 2);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_TEMINAT")), 1);
     }
 
     // Four workstations at once over the same declarations: each is stored once, under a

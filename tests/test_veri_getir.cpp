@@ -1,9 +1,12 @@
 #include "support/BeyannameDosyasi.h"
 #include "support/TestSupport.h"
+#include "support/WebServisi.h"
 
 #include "acquisition/formVeriGetir.h"
 #include "fixture/DemoData.h"
 #include "operations/AntBeyannameKayit.h"
+#include "platform/soap/Client.h"
+#include "platform/soap/Envelope.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Modal.h"
@@ -13,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <optional>
 
 using acquisition::TfrmVeriGetir;
 using testing::satirlar;
@@ -21,6 +27,22 @@ using testing::say;
 namespace {
 
 const QString kBulunamadi = QStringLiteral(" tescil numaralı beyanname yerel veritabanında bulunamadı.");
+const QString kSoru = QStringLiteral("Beyanname bilgileri getirilsin mi?");
+// the declaration that testing::gumrukBeyannamesiEkle puts into a service's customs database
+const QString kWebTescil = QStringLiteral("25330100AN000123");
+
+// A port where nothing listens.
+quint16 kapaliPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return p;
+}
+
+QString sayi(double d) {
+    return QVariant(d).toString();
+}
 
 // What the dialog showed when it opened and whether it was still open after the driver.
 struct Gorunen {
@@ -118,6 +140,25 @@ class VeriGetirTest : public QObject {
 
     static void getir(TfrmVeriGetir& frm) { QTest::mouseClick(frm.btnGetir, Qt::LeftButton); }
 
+    // Service 1 "Merkez" at that base address. The customs database stays the preferred
+    // source, so that the user has to choose the service.
+    void webKaynagi(const QString& adres, const QString& sifre = QStringLiteral("p")) {
+        c().execute(QStringLiteral("UPDATE ANT_SABITLER SET STANDARTVERIKAYNAK = 0, EXTSERVIS1AKTIF = 1, "
+                                   "EXTSERVIS1ADI = 'Merkez', EXTSERVIS1ADRES = :A, "
+                                   "EXTSERVIS1KULLANICI = 'u', EXTSERVIS1SIFRE = :S"),
+                    {adres, sifre});
+    }
+
+    // The user chooses "WS1 - Merkez" and presses "Bilgileri &Getir".
+    static void webdenGetir(TfrmVeriGetir& frm) {
+        QRadioButton* ws1 = frm.rgKaynak->button(TfrmVeriGetir::WS1);
+        QCOMPARE(ws1->text(), QStringLiteral("WS1 - Merkez"));
+        // on its circle: the button is wider than its caption
+        QTest::mouseClick(ws1, Qt::LeftButton, {}, QPoint(ws1->height() / 2, ws1->height() / 2));
+        QCOMPARE(frm.rgKaynak->itemIndex(), int(TfrmVeriGetir::WS1));
+        getir(frm);
+    }
+
 private slots:
     void init() {
         m_tmp = std::make_unique<testing::TempDb>();
@@ -170,6 +211,24 @@ private slots:
         QCOMPARE(g.etkin, etkin);
         QCOMPARE(g.basliklar.at(2), ws2Basligi);
         QVERIFY(!m_dm->AQANT_Sabitler.active());
+    }
+
+    // A service name as long as the settings hold it is shown whole.
+    void aLongServiceNameIsShownWhole() {
+        c().execute(QStringLiteral("UPDATE ANT_SABITLER SET EXTSERVIS3AKTIF = 1, EXTSERVIS3ADI = :A"),
+                    {QStringLiteral("GÜMRÜK MÜŞAVİRLİĞİ MERKEZ OFİSİ")});
+        yeniIslem(QStringLiteral("T1"));
+        QString baslik;
+        int genislik = 0;
+        int gereken = 0;
+        ac(QStringLiteral("T1"), true, [&](TfrmVeriGetir& frm) {
+            const QRadioButton* ws3 = frm.rgKaynak->button(TfrmVeriGetir::WS3);
+            baslik = ws3->text();
+            genislik = ws3->width();
+            gereken = ws3->sizeHint().width();
+        });
+        QCOMPARE(baslik, QStringLiteral("WS3 - GÜMRÜK MÜŞAVİRLİĞİ MERKEZ OFİSİ"));
+        QVERIFY2(genislik >= gereken, qPrintable(QStringLiteral("%1 < %2").arg(genislik).arg(gereken)));
     }
 
     // With nothing selected (or the XML file) the dialog asks, fetches nothing and closes.
@@ -336,31 +395,62 @@ private slots:
                  QVariantList{"YOK|KAYITLI"});
     }
 
-    // A fault in the middle of the writing (the second item) takes back everything, says
-    // why, and leaves the operation's row with what the user had.
+    // A fault while the declaration is written (the second item refused, or the commit)
+    // takes back everything, says why, and leaves the operation's row with what the user had
+    // and the editor's item and guarantee lists as they were.
     void aFaultInTheMiddleWritesNothing_data() {
         QTest::addColumn<bool>("yeni");
-        QTest::newRow("new operation") << true;
-        QTest::newRow("stored operation") << false;
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<QString>("ariza"); // "kalem": the second item; "onay": the commit
+        QTest::addColumn<QString>("neden"); // the database's reason, shown in the message
+        const QString kalem2 = QStringLiteral("kalem 2 yazılamadı");
+        const QString fk = QStringLiteral("FOREIGN KEY constraint failed");
+        QTest::newRow("new operation") << true << false << "kalem" << kalem2;
+        QTest::newRow("stored operation") << false << false << "kalem" << kalem2;
+        QTest::newRow("web, new operation") << true << true << "kalem" << kalem2;
+        QTest::newRow("web, stored operation") << false << true << "kalem" << kalem2;
+        QTest::newRow("web, new operation, at the commit") << true << true << "onay" << fk;
+        QTest::newRow("stored operation, at the commit") << false << false << "onay" << fk;
     }
     void aFaultInTheMiddleWritesNothing() {
         QFETCH(bool, yeni);
-        testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("T1"),
-                                 .kalemSiraNolari = {1, 2, 3},
-                                 .ozetBeyanSayisi = 2,
-                                 .teminatSayisi = 1});
-        c().execute(
-            QStringLiteral("CREATE TRIGGER ariza BEFORE INSERT ON ANT_HAREKET WHEN NEW.KALEMSIRANO = 2 "
-                           "BEGIN SELECT RAISE(ABORT, 'kalem 2 yazılamadı'); END"));
+        QFETCH(bool, web);
+        QFETCH(QString, ariza);
+        QFETCH(QString, neden);
+        std::optional<testing::WebServisi> servis;
+        if (web) {
+            servis.emplace();
+            testing::gumrukBeyannamesiEkle(servis->gumruk(), QStringLiteral("T1"), 3, 2, 1);
+            webKaynagi(servis->adres());
+        } else {
+            testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("T1"),
+                                     .kalemSiraNolari = {1, 2, 3},
+                                     .ozetBeyanSayisi = 2,
+                                     .teminatSayisi = 1});
+        }
+        if (ariza == u"kalem") {
+            c().execute(
+                QStringLiteral("CREATE TRIGGER ariza BEFORE INSERT ON ANT_HAREKET WHEN NEW.KALEMSIRANO = 2 "
+                               "BEGIN SELECT RAISE(ABORT, 'kalem 2 yazılamadı'); END"));
+        } else {
+            // a deferred constraint: only the commit finds it broken, after every row is written
+            c().execute(QStringLiteral("CREATE TABLE ariza_ana (id INTEGER PRIMARY KEY)"));
+            c().execute(QStringLiteral("CREATE TABLE ariza_cocuk (ana INTEGER REFERENCES ariza_ana (id) "
+                                       "DEFERRABLE INITIALLY DEFERRED)"));
+            c().execute(QStringLiteral("CREATE TRIGGER ariza AFTER INSERT ON ANT_TEMINAT "
+                                       "BEGIN INSERT INTO ariza_cocuk VALUES (1); END"));
+        }
+        const auto surucu = web ? webdenGetir : getir;
         db::Dataset& ds = yeni ? yeniIslem(QStringLiteral("T1")) : kayitliIslem(QStringLiteral("T1"));
         const int oncekiSayi = say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME"));
+        const bool hareketAcik = m_dm->AQANT_Hareket.active();
+        const bool teminatAcik = m_dm->AQANT_Teminat.active();
         Gorunen g;
-        QCOMPARE(ac(QStringLiteral("T1"), yeni, getir, &g), yeni);
+        QCOMPARE(ac(QStringLiteral("T1"), yeni, surucu, &g), yeni);
         QVERIFY(!g.acikKaldi);
         QCOMPARE(m_mesajlar->texts().size(), 2);
         QVERIFY2(
-            m_mesajlar->texts().last().startsWith(QStringLiteral("HATA: Beyanname getirilemedi! (kalem 2 "
-                                                                 "yazılamadı")),
+            m_mesajlar->texts().last().startsWith(QStringLiteral("HATA: Beyanname getirilemedi! (") + neden),
             qPrintable(m_mesajlar->texts().last()));
         QVERIFY(m_mesajlar->texts().last().endsWith(u')'));
         QVERIFY(!c().inTransaction());
@@ -375,13 +465,19 @@ private slots:
         QCOMPARE(ds.value(QStringLiteral("ACIKLAMA")).toString(),
                  yeni ? QStringLiteral("ELLE YAZILAN") : QStringLiteral("KAYITLI"));
         if (yeni) QCOMPARE(ds.value(QStringLiteral("DOSYASIRA")).toInt(), 1);
+        // the editor decides on its item commands by these
+        QCOMPARE(m_dm->AQANT_Hareket.active(), hareketAcik);
+        QCOMPARE(m_dm->AQANT_Teminat.active(), teminatAcik);
+        if (hareketAcik) QCOMPARE(m_dm->AQANT_Hareket.recordCount(), 0);
+        if (teminatAcik) QCOMPARE(m_dm->AQANT_Teminat.recordCount(), 0);
 
         // once the fault is gone the same operation takes the declaration
         c().execute(QStringLiteral("DROP TRIGGER ariza"));
-        QVERIFY(!ac(QStringLiteral("T1"), yeni, getir));
+        QVERIFY(!ac(QStringLiteral("T1"), yeni, surucu));
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 3);
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_OZETBEYAN")), 6);
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), yeni ? 1 : oncekiSayi);
+        QCOMPARE(m_dm->AQANT_Hareket.recordCount(), 3);
     }
 
     // The web path as far as this build reaches it: a call that fails says why, writes
@@ -397,6 +493,216 @@ private slots:
         QCOMPARE(m_dm->WSUrl, QStringLiteral("http://127.0.0.1:9/ws1"));
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 0);
         QCOMPARE(ds.state(), db::Dataset::State::Insert);
+    }
+
+    // The web path through the dialog: the user chooses the service; the declaration's
+    // header, its items with their openings, the summary declarations under every item and
+    // its guarantees are stored in one go, and the editor's lists show them.
+    void webFetchWritesTheDeclaration_data() {
+        QTest::addColumn<int>("kalem");
+        QTest::addColumn<int>("ozet");
+        QTest::addColumn<int>("teminat");
+        QTest::addColumn<double>("kapAdedi");  // packages of each item in the answer
+        QTest::addColumn<int>("kap");          // as stored
+        QTest::addColumn<bool>("yeni");        // a new operation; else a stored one with a guarantee
+        QTest::addColumn<QString>("yazilan");  // the number in the editor's field
+        QTest::addColumn<QString>("adresEki"); // after the service's base address in the settings
+        const QString n = kWebTescil;
+        QTest::newRow("three items, two summary declarations")
+            << 3 << 2 << 2 << 3.0 << 3 << true << n << QString();
+        QTest::newRow("no items") << 0 << 2 << 1 << 3.0 << 3 << true << n << QString();
+        QTest::newRow("2.9 packages") << 1 << 0 << 0 << 2.9 << 2 << true << n << QString();
+        QTest::newRow("stored operation keeps its guarantee")
+            << 1 << 1 << 2 << 3.0 << 3 << false << n << QString();
+        QTest::newRow("blanks around the number")
+            << 1 << 1 << 1 << 3.0 << 3 << true << QStringLiteral("  %1 ").arg(n) << QString();
+        QTest::newRow("base address ending in /") << 1 << 0 << 0 << 3.0 << 3 << true << n << "/";
+    }
+    void webFetchWritesTheDeclaration() {
+        QFETCH(int, kalem);
+        QFETCH(int, ozet);
+        QFETCH(int, teminat);
+        QFETCH(double, kapAdedi);
+        QFETCH(int, kap);
+        QFETCH(bool, yeni);
+        QFETCH(QString, yazilan);
+        QFETCH(QString, adresEki);
+        testing::WebServisi servis;
+        testing::gumrukBeyannamesiEkle(servis.gumruk(), kWebTescil, kalem, ozet, teminat, kapAdedi);
+        webKaynagi(servis.adres() + adresEki);
+        db::Dataset& ds = yeni ? yeniIslem(yazilan) : kayitliIslem(yazilan);
+        ds.setValue(QStringLiteral("TASIYICIFIRMA"), QStringLiteral("ELLE TAŞIYICI"));
+        QVariantList teminatlar;
+        if (!yeni) {
+            c().execute(
+                QStringLiteral("INSERT INTO ANT_TEMINAT (ANTBEYANNAMEID, TEMINATTURUKODU, TEMINATTUTARI) "
+                               "VALUES (:I, 'ESKİ', 50)"),
+                {ds.value(QStringLiteral("ANTBEYANNAMEID"))});
+            m_dm->AQANT_Teminat.close();
+            m_dm->AQANT_Teminat.open();
+            teminatlar << QStringLiteral("ESKİ|50");
+        }
+        // left open by an item editor, say
+        for (db::Dataset* d : {&m_dm->AQANT_Acma, &m_dm->AQANT_OzetBeyan}) {
+            d->setParam(QStringLiteral("ANTHAREKETID"), 0);
+            d->open();
+        }
+        std::optional<Qt::CursorShape> imlec; // while the service has the request
+        connect(&servis.sunucu(), &tarvows::Sunucu::istekGeldi, this, [&] {
+            imlec =
+                QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        });
+
+        Gorunen g;
+        QVERIFY(!ac(yazilan, yeni, webdenGetir, &g));
+        QCOMPARE(m_mesajlar->texts(), QStringList{kSoru});
+        QVERIFY(!g.acikKaldi);
+        QCOMPARE(imlec, std::optional(Qt::WaitCursor));
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(m_dm->WSUrl, servis.adres() + adresEki);
+        QCOMPARE(servis.istekler().size(), 1);
+        const tarvows::Istek& istek = servis.istekler().first();
+        QCOMPARE(istek.yol, QByteArray("/soap/ITarvoWS"));
+        QVERIFY2(
+            QString::fromUtf8(istek.govde)
+                .contains(QRegularExpression(QStringLiteral("<TescilNo[^>]*>%1</TescilNo>").arg(kWebTescil))),
+            istek.govde.constData());
+
+        QVERIFY(!c().inTransaction());
+        QCOMPARE(ds.state(), db::Dataset::State::Edit);
+        const QVariant id = ds.value(QStringLiteral("ANTBEYANNAMEID"));
+        QCOMPARE(
+            satirlar(c(), QStringLiteral("SELECT DOSYAYIL, DOSYASIRA, TESCILNO, TESCILTARIHI, GUMRUKKODU, "
+                                         "ANTREPOKODU, KAPADEDI, BEYANTURU, REJIMKODU, FIRMA, "
+                                         "CIKISTAKIARACINTIPININKODU, CIKISTAKIARACINKIMLIGI, BRUTKG, NETKG, "
+                                         "TASIYICIFIRMA, ACIKLAMA FROM ANT_BEYANNAME")),
+            QVariantList{
+                QStringLiteral("2025|1|%1|2025-03-14 00:00:00|330100|C3301001|12|AN|7100|"
+                               "Alıcı Tekstil A.Ş.|3|34 ABC 123|1500.25|1400.5|ELLE TAŞIYICI|%2")
+                    .arg(kWebTescil, yeni ? QStringLiteral("ELLE YAZILAN") : QStringLiteral("KAYITLI"))});
+        QVariantList kalemler, acmalar, ozetler;
+        for (int i = 1; i <= kalem; ++i) {
+            kalemler << QStringLiteral(
+                            "%1|84713000000%1|Dizüstü bilgisayar %1|CT|%2|MARKA %1|KONT %1|%3|%4|%5|C62")
+                            .arg(i)
+                            .arg(kap)
+                            .arg(sayi(100.5 * i), sayi(90.25 * i), sayi(10.0 * i));
+            acmalar << QStringLiteral("%1|24330100AN00000%1|%1|%2|açma %1").arg(i).arg(sayi(5.0 * i));
+            for (int j = 1; j <= ozet; ++j)
+                ozetler << QStringLiteral("%1|25330100OB00000%2|2025-03-0%2 00:00:00").arg(i).arg(j);
+        }
+        for (int j = 1; j <= teminat; ++j)
+            teminatlar << QStringLiteral("%1|%2").arg(j % 2 ? QStringLiteral("NK") : QStringLiteral("BM"),
+                                                      sayi(1000.0 * j));
+        QCOMPARE(satirlar(c(), QStringLiteral(
+                                   "SELECT KALEMSIRANO, GTIP, TICARITANIMI, KAPCINSI, KAPADEDI, MARKA, "
+                                   "KONTEYNERNO, BRUTKG, NETKG, MIKTAR31, OLCUBIRIMI31 FROM ANT_HAREKET "
+                                   "ORDER BY ANTHAREKETID")),
+                 kalemler);
+        QCOMPARE(satirlar(c(), QStringLiteral(
+                                   "SELECT h.KALEMSIRANO, a.ACILACAKBEYANNAMENUMARASI, "
+                                   "a.ACILACAKKALEMSIRANO, a.ACMAMIKTARI, a.BILGININTANIMI FROM ANT_ACMA a "
+                                   "JOIN ANT_HAREKET h ON h.ANTHAREKETID = a.ANTHAREKETID "
+                                   "ORDER BY a.ANTACMAID")),
+                 acmalar);
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT h.KALEMSIRANO, o.OZETBEYANNO, o.OZETBEYANTARIHI FROM "
+                                              "ANT_OZETBEYAN o JOIN ANT_HAREKET h ON h.ANTHAREKETID = "
+                                              "o.ANTHAREKETID ORDER BY o.ANTOZETBEYANID")),
+                 ozetler);
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT TEMINATTURUKODU, TEMINATTUTARI FROM ANT_TEMINAT "
+                                              "ORDER BY ANTTEMINATID")),
+                 teminatlar);
+
+        // the editor's lists: items and guarantees of the operation; the item editor's closed
+        for (db::Dataset* d : {&m_dm->AQANT_Hareket, &m_dm->AQANT_Teminat}) {
+            QVERIFY(d->active());
+            QCOMPARE(d->param(QStringLiteral("ANTBEYANNAMEID")).toInt(), id.toInt());
+        }
+        QCOMPARE(m_dm->AQANT_Hareket.recordCount(), kalem);
+        QCOMPARE(m_dm->AQANT_Teminat.recordCount(), teminatlar.size());
+        QCOMPARE(m_dm->AQANT_Acma.active(), kalem == 0);
+        QCOMPARE(m_dm->AQANT_OzetBeyan.active(), kalem == 0);
+    }
+
+    // A web fetch that brings no declaration to store says why, writes nothing and closes;
+    // the operation stays a new one with what the user had typed.
+    void webFailureWritesNothing_data() {
+        QTest::addColumn<QString>("durum");
+        QTest::addColumn<QString>("mesaj"); // %1: the base address in the settings
+        QTest::addColumn<bool>("basi");     // the message begins so; the rest is the system's text
+        QTest::newRow("code 01") << "yok"
+                                 << "01 - " + kWebTescil + " tescil numaralı beyanname bulunamadı." << false;
+        QTest::newRow("code 02") << "sifre"
+                                 << "02 - Kullanıcı adı ya da şifre hatalı." << false;
+        QTest::newRow("nothing listens") << "kapali"
+                                         << "HATA: Web servisine bağlanılamadı (%1/soap/ITarvoWS): " << true;
+        QTest::newRow("SOAP fault") << "fault"
+                                    << "HATA: Servis bakımda: yarın gelin." << false;
+        QTest::newRow("empty address")
+            << "bos"
+            << "HATA: Web servisinin adresi geçersiz, bir HTTP ya da HTTPS adresi olmalı: \"/soap/ITarvoWS\""
+            << false;
+        QTest::newRow("never answers")
+            << "sessiz"
+            << "HATA: Web servisi 300 milisaniye içinde yanıt vermedi (%1/soap/ITarvoWS)." << false;
+        // blanks around the typed number hide the stored operation from the dialog's check; the
+        // answer's number is the one stored, and it is checked under the lock
+        QTest::newRow("number of another operation")
+            << "kayitli"
+            << "HATA: Kaydedilmek istenen antrepo işleme ait " + kWebTescil +
+                   " tescil nolu beyanname daha önceden 4711 sayım tutanak numarası ile kaydedilmiştir! "
+                   "Yeniden kayıt yapılamaz."
+            << false;
+    }
+    void webFailureWritesNothing() {
+        QFETCH(QString, durum);
+        QFETCH(QString, mesaj);
+        QFETCH(bool, basi);
+        tarvows::Ayarlar ayar = testing::WebServisi::varsayilan();
+        ayar.sessiz = durum == u"sessiz";
+        if (durum == u"fault")
+            ayar.sabitYanit = soap::writeFault(QStringLiteral("SOAP-ENV:Server"),
+                                               QStringLiteral("Servis bakımda: yarın gelin."));
+        testing::WebServisi servis(ayar);
+        if (durum != u"yok") testing::gumrukBeyannamesiEkle(servis.gumruk(), kWebTescil, 2, 1, 1);
+        QString adres = servis.adres();
+        if (durum == u"kapali") adres = QStringLiteral("http://127.0.0.1:%1").arg(kapaliPort());
+        if (durum == u"bos") adres.clear();
+        webKaynagi(adres, durum == u"sifre" ? QStringLiteral("yanlis") : QStringLiteral("p"));
+        const int zamanAsimi = soap::Client::defaultTimeoutMs();
+        const auto geriAl = qScopeGuard([&] { soap::Client::setDefaultTimeoutMs(zamanAsimi); });
+        if (durum == u"sessiz") soap::Client::setDefaultTimeoutMs(300);
+        if (durum == u"kayitli")
+            c().execute(QStringLiteral("INSERT INTO ANT_BEYANNAME (DOSYAYIL, DOSYASIRA, TESCILNO, "
+                                       "SAYIMTUTANAKNUMARASI) VALUES (2025, 1, :T, 4711)"),
+                        {kWebTescil});
+        const QString yazilan = durum == u"kayitli" ? QStringLiteral(" %1 ").arg(kWebTescil) : kWebTescil;
+        db::Dataset& ds = yeniIslem(yazilan);
+        const int oncekiSayi = say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME"));
+
+        Gorunen g;
+        QVERIFY(ac(yazilan, true, webdenGetir, &g));
+        QVERIFY(!g.acikKaldi);
+        const QString beklenen = QString(mesaj).replace(QStringLiteral("%1"), adres);
+        QCOMPARE(m_mesajlar->texts().size(), 2);
+        QCOMPARE(m_mesajlar->texts().first(), kSoru);
+        if (basi)
+            QVERIFY2(m_mesajlar->texts().last().startsWith(beklenen), qPrintable(m_mesajlar->texts().last()));
+        else
+            QCOMPARE(m_mesajlar->texts().last(), beklenen);
+        QCOMPARE(m_dm->WSUrl, adres);
+        QCOMPARE(servis.istekler().size(), durum == u"kapali" || durum == u"bos" ? 0 : 1);
+        QVERIFY(!QApplication::overrideCursor());
+
+        QVERIFY(!c().inTransaction());
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), oncekiSayi);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 0);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_TEMINAT")), 0);
+        QCOMPARE(ds.state(), db::Dataset::State::Insert);
+        QCOMPARE(ds.value(QStringLiteral("TESCILNO")).toString(), yazilan);
+        QCOMPARE(ds.value(QStringLiteral("ACIKLAMA")).toString(), QStringLiteral("ELLE YAZILAN"));
+        QVERIFY(ds.value(QStringLiteral("REJIMKODU")).isNull());
+        QCOMPARE(ds.value(QStringLiteral("DOSYASIRA")).toInt(), 1);
     }
 
     // Every key typed into the number is upper-cased the Turkish way.

@@ -47,13 +47,44 @@ QDateTime tescilTarihi(const BeyannameVerisi& veri) {
     return dt.isValid() && dt.date() != QDate(1899, 12, 30) ? dt : QDateTime();
 }
 
-void cocuklariAc(TDM1& dm, const QVariant& islemId) {
-    for (db::Dataset* ds : {&dm.AQANT_Hareket, &dm.AQANT_Teminat}) {
-        ds->close();
-        ds->setParam(QStringLiteral("ANTBEYANNAMEID"), islemId);
-        ds->open();
+// The editor's item and guarantee lists. They are reopened on the operation inside the
+// transaction; when the commit then fails they would show rows that were never stored, so
+// they go back to what they showed before.
+class CocukListeleri {
+public:
+    explicit CocukListeleri(TDM1& dm) {
+        for (db::Dataset* ds : {&dm.AQANT_Hareket, &dm.AQANT_Teminat})
+            m_onceki.append({ds, ds->active(), ds->param(kAnahtar)});
     }
-}
+
+    void ac(const QVariant& islemId) {
+        m_acildi = true;
+        for (const Durum& d : m_onceki) {
+            d.ds->close();
+            d.ds->setParam(kAnahtar, islemId);
+            d.ds->open();
+        }
+    }
+
+    void geriKoy() {
+        if (!m_acildi) return;
+        for (const Durum& d : m_onceki) {
+            d.ds->close();
+            d.ds->setParam(kAnahtar, d.param);
+            if (d.acik) d.ds->open();
+        }
+    }
+
+private:
+    inline static const QString kAnahtar = QStringLiteral("ANTBEYANNAMEID");
+    struct Durum {
+        db::Dataset* ds;
+        bool acik;
+        QVariant param;
+    };
+    QList<Durum> m_onceki;
+    bool m_acildi = false;
+};
 
 } // namespace
 
@@ -115,6 +146,7 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, db::Dataset& islem, const VeriKaynagi& ka
     }
 
     SatirYedegi yedek(islem);
+    CocukListeleri cocuklar(dm);
     const auto yaz = [&] {
         if (yeniIslem) {
             // another workstation may have stored the number since the dialog's check
@@ -133,6 +165,17 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, db::Dataset& islem, const VeriKaynagi& ka
                           QStringLiteral(" tescil numaralı beyanname yerel veritabanında bulunamadı.");
             return;
         }
+        const QString kayitNo = veri->baslik.value(QStringLiteral("TESCILNO")).toString();
+        if (yeniIslem && !kayitNo.isEmpty() && kayitNo != tescilNo) {
+            // the operation takes the declaration's number, which a web answer gives without
+            // the blanks typed around it
+            const QString mukerrer = operations::MukerrerTescilNo(dm, kayitNo);
+            if (!mukerrer.isEmpty()) {
+                sonuc.durum = GetirmeSonucu::Mukerrer;
+                sonuc.mesaj = mukerrer;
+                return;
+            }
+        }
         if (yeniIslem) {
             QDateTime tarih =
                 secenekler.yil == DosyaYili::TescilTarihinden ? tescilTarihi(*veri) : QDateTime();
@@ -148,7 +191,7 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, db::Dataset& islem, const VeriKaynagi& ka
             islem.setValue(QStringLiteral("GIRISCIKIS"),
                            IslemYonu(veri->baslik.value(QStringLiteral("REJIMKODU")).toString()));
         BeyannameYaz(dm, islem, *veri);
-        if (&islem == &dm.AQANT_Beyanname) cocuklariAc(dm, islem.value(QStringLiteral("ANTBEYANNAMEID")));
+        if (&islem == &dm.AQANT_Beyanname) cocuklar.ac(islem.value(QStringLiteral("ANTBEYANNAMEID")));
         sonuc.durum = GetirmeSonucu::Getirildi;
         sonuc.kalemYazildi = !veri->kalemler.isEmpty();
     };
@@ -162,10 +205,14 @@ GetirmeSonucu BeyannameGetir(TDM1& dm, db::Dataset& islem, const VeriKaynagi& ka
             t.commit();
         }
     } catch (const db::DbError& e) {
+        // the fetch's error is the one to report
         try {
             yedek.geriKoy();
         } catch (const db::DbError&) {
-            // the fetch's error is the one to report
+        }
+        try {
+            cocuklar.geriKoy();
+        } catch (const db::DbError&) {
         }
         sonuc.durum = GetirmeSonucu::Hata;
         sonuc.mesaj = QStringLiteral("HATA: Beyanname getirilemedi! (") + e.message() + u')';

@@ -67,6 +67,10 @@ void TfrmVeriGetir::FormShow() {
         rgKaynak->button(n)->setText(QStringLiteral("WS%1 - ").arg(n) + m_kaynaklar.adlar[n - 1]);
     }
     rgKaynak->setItemIndex(m_kaynaklar.secilen());
+    // a long service name is shown whole: the groups' size hints are taken anew
+    rgKaynak->updateGeometry();
+    grpBilgiler->updateGeometry();
+    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
 }
 
 void TfrmVeriGetir::BilgileriGetir() {

@@ -1,6 +1,7 @@
 #include "startup/Baslangic.h"
 
 #include "platform/db/DbError.h"
+#include "platform/soap/Client.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Messages.h"
 #include "schema/DataModule1.h"
@@ -87,6 +88,7 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
         ui::ShowMessage(QStringLiteral("HATA: Bağlantı ayarları okunamadı. ") + ayarlar.hata);
         return AyarHatasi;
     }
+    soap::Client::setDefaultTimeoutMs(ayarlar.WebZamanAsimi * 1000);
     // 3
     if (dm.SunucuAdi.isEmpty()) {
         ui::ShowMessage(QStringLiteral("HATA: Veritabanı sunucusu ayarlanmamış. Bağlantı ayarlarını [Baglanti] "

@@ -207,8 +207,8 @@ private slots:
                 tus(Qt::Key_Return);
                 QVERIFY(!teminat.isVisible());
             });
-            // backwards: forwards Tab would go round the cells of the item grid
-            tablaBas(islem.btnTeminatYeni, Qt::Key_Backtab);
+            // forwards past the item grid: Tab leaves a grid instead of walking its cells
+            tablaBas(islem.btnTeminatYeni);
             QCOMPARE(islem.grdTeminat->model()->rowCount(), 1);
 
             islem.alanlar->focusField(QStringLiteral("ACIKLAMA"));

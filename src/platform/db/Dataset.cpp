@@ -194,6 +194,7 @@ void Dataset::bindLookups() {
             throw DbError(QStringLiteral("%1: %2 alanı başka bir hesaplanan alandan bulunamaz")
                               .arg(objectName(), l.field));
         l.byNumber.clear();
+        l.byBytes.clear();
         l.byText.clear();
         l.forNull = QVariant();
         l.nullKnown = false;
@@ -218,14 +219,39 @@ QVariant Dataset::lookedUp(int index, const QVariant& key) const {
         return *l.byNumber.insert(n, convert(f, l.lookup(key)));
     }
     const QString text = key.toString();
+    if (keyType == FieldType::Text && text.isValidUtf16()) {
+        // the same entry as the stored row's UTF-8 finds
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        const auto it = l.byBytes.find(bytes);
+        if (it != l.byBytes.end()) return it->second;
+        return l.byBytes.emplace(std::string(bytes), convert(f, l.lookup(key))).first->second;
+    }
     const auto it = l.byText.constFind(text);
     if (it != l.byText.constEnd()) return *it;
     return *l.byText.insert(text, convert(f, l.lookup(key)));
 }
 
+// The answer for a stored row, found by the key as stored where it can be.
+QVariant Dataset::lookedUpAt(int index, int row) const {
+    Lookup& l = m_lookups[index];
+    qint64 n;
+    if (m_store.integerAt(row, l.keyIndex, n) && m_fields[l.keyIndex].type != FieldType::Boolean) {
+        const auto it = l.byNumber.constFind(n);
+        if (it != l.byNumber.constEnd()) return *it;
+    } else {
+        QByteArrayView b;
+        if (m_store.textAt(row, l.keyIndex, b)) {
+            const auto it = l.byBytes.find(std::string_view(b.data(), size_t(b.size())));
+            if (it != l.byBytes.end()) return it->second;
+        }
+    }
+    return lookedUp(index, m_store.value(row, l.keyIndex));
+}
+
 void Dataset::lookUpRow(int row) {
     for (int i = 0; i < m_lookups.size(); ++i)
-        lookedUp(i, m_store.value(row, m_lookups[i].keyIndex));
+        lookedUpAt(i, row);
 }
 
 void Dataset::lookUpImage(const Row& row) {
@@ -234,11 +260,9 @@ void Dataset::lookUpImage(const Row& row) {
 }
 
 void Dataset::lookUpAll() {
-    for (int i = 0; i < m_lookups.size(); ++i) {
-        const int key = m_lookups[i].keyIndex;
+    for (int i = 0; i < m_lookups.size(); ++i)
         for (int r = 0; r < m_store.count(); ++r)
-            lookedUp(i, m_store.value(r, key));
-    }
+            lookedUpAt(i, r);
 }
 
 void Dataset::setCalcValue(const QString& name, const QVariant& v) {
@@ -526,10 +550,7 @@ QVariant Dataset::imageValue(const Row& row, int index) const {
 }
 
 QVariant Dataset::storedRowValue(int row, int index) const {
-    if (index < m_lookupOf.size() && m_lookupOf[index] >= 0) {
-        const int l = m_lookupOf[index];
-        return lookedUp(l, m_store.value(row, m_lookups[l].keyIndex));
-    }
+    if (index < m_lookupOf.size() && m_lookupOf[index] >= 0) return lookedUpAt(m_lookupOf[index], row);
     return m_store.value(row, index);
 }
 

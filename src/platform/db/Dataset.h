@@ -10,6 +10,9 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace db {
 
@@ -151,14 +154,19 @@ private:
         int generation; // the result (open) it was changed in
     };
 
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     struct Lookup {
         QString field;
         QString keyField;
         std::function<QVariant(const QVariant&)> lookup;
         int index = -1;
         int keyIndex = -1;
-        // the answers of this open, by key
+        // the answers of this open, by key: numbers, text as UTF-8, other values as text
         QHash<qint64, QVariant> byNumber;
+        std::unordered_map<std::string, QVariant, BytesHash, std::equal_to<>> byBytes;
         QHash<QString, QVariant> byText;
         QVariant forNull;
         bool nullKnown = false;
@@ -187,6 +195,7 @@ private:
     QVariant imageValue(const Row& row, int index) const;
     QVariant storedRowValue(int row, int index) const;
     QVariant lookedUp(int lookup, const QVariant& key) const;
+    QVariant lookedUpAt(int lookup, int row) const;
     void bindLookups();
     void lookUpRow(int row);
     void lookUpImage(const Row& row);

@@ -224,6 +224,27 @@ RowImage RowStore::image(int row) const {
     return r;
 }
 
+bool RowStore::integerAt(int row, int col, qint64& out) const {
+    const Column& c = m_columns[col];
+    const quint32 slot = m_order[row];
+    if ((c.kind != Kind::Int32 && c.kind != Kind::Int64) || nullAt(c, slot) ||
+        (c.hasSpecial && m_special.contains(specialKey(slot, col))))
+        return false;
+    out = c.kind == Kind::Int32 ? qint64(c.i32[slot]) : c.i64[slot];
+    return true;
+}
+
+bool RowStore::textAt(int row, int col, QByteArrayView& out) const {
+    const Column& c = m_columns[col];
+    const quint32 slot = m_order[row];
+    if (c.kind != Kind::Bytes || c.def.type != FieldType::Text || nullAt(c, slot) ||
+        (c.hasSpecial && m_special.contains(specialKey(slot, col))))
+        return false;
+    const quint32 start = slot == 0 ? 0 : c.ends[slot - 1];
+    out = QByteArrayView(c.bytes.data() + start, qsizetype(c.ends[slot] - start));
+    return true;
+}
+
 int RowStore::findInteger(int col, qint64 n, int from) const {
     const Column& c = m_columns[col];
     if (c.hasSpecial || (c.kind != Kind::Int32 && c.kind != Kind::Int64)) {
@@ -454,7 +475,8 @@ void RowStore::setDriverValue(int col, const QVariant& r) {
             break;
         }
         const QString s = t.toString();
-        if (!s.isValidUtf16()) { // UTF-8 cannot carry it
+        // UTF-8 cannot carry it, or gives it back without its byte-order mark
+        if (!s.isValidUtf16() || s.startsWith(QChar(0xFEFF))) {
             setBytes(col, nullptr, 0);
             setSpecial(col, t, r);
             return;

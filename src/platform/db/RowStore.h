@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldDef.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QVariant>
 #include <QVector>
@@ -129,6 +130,9 @@ public:
     // The value in the form the server holds it: bound in a statement it compares equal.
     QVariant stored(int row, int col) const;
     RowImage image(int row) const;
+    // Quick reads without a QVariant: false when the value is null, kept aside or of another kind.
+    bool integerAt(int row, int col, qint64& out) const;
+    bool textAt(int row, int col, QByteArrayView& out) const; // UTF-8 of a text value
     // The first row from `from` whose value of an integer column is n; -1 when none.
     int findInteger(int col, qint64 n, int from = 0) const;
 

@@ -178,7 +178,8 @@ constexpr qint64 kExactInDouble = Q_INT64_C(1) << 53;
 
 // The loaded SQLite driver plugin resolves SQLite's functions to the library this program
 // calls: a driver with a copy of its own (bundled, hidden) finds none or others.
-bool driverLibraryIsOurs() {
+// 1: shared, 0: not, -1: no driver loaded yet to tell
+int driverLibraryIsOurs() {
     QByteArray plugin;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) -> int {
@@ -189,20 +190,21 @@ bool driverLibraryIsOurs() {
             return 0;
         },
         &plugin);
-    if (plugin.isEmpty()) return false;
+    if (plugin.isEmpty()) return -1;
     void* handle = dlopen(plugin.constData(), RTLD_LAZY | RTLD_NOLOAD);
-    if (!handle) return false;
+    if (!handle) return 0;
     void* theirs = dlsym(handle, "sqlite3_step");
     dlclose(handle);
     void* ours = dlsym(RTLD_DEFAULT, "sqlite3_step");
-    return theirs && theirs == ours;
+    return theirs && theirs == ours ? 1 : 0;
 }
 
 } // namespace
 
 bool SqliteCursor::sharesDriverLibrary() {
-    static const bool shared = driverLibraryIsOurs();
-    return shared;
+    static int shared = -1; // asked again until the driver is loaded
+    if (shared < 0) shared = driverLibraryIsOurs();
+    return shared == 1;
 }
 
 SqliteCursor::SqliteCursor(sqlite3* db, const QString& text, const QVariantList& values)

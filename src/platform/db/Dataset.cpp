@@ -236,7 +236,7 @@ QVariant Dataset::lookedUp(int index, const QVariant& key) const {
 QVariant Dataset::lookedUpAt(int index, int row) const {
     Lookup& l = m_lookups[index];
     qint64 n;
-    if (m_store.integerAt(row, l.keyIndex, n) && m_fields[l.keyIndex].type != FieldType::Boolean) {
+    if (m_store.integerAt(row, l.keyIndex, n)) {
         const auto it = l.byNumber.constFind(n);
         if (it != l.byNumber.constEnd()) return *it;
     } else {

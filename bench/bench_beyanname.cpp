@@ -110,8 +110,8 @@ Figures measure(int rows, int runs) {
         checksum += dm.AQANT_Beyanname.recordCount();
     });
     out.heldMiB = residentMiB() - before;
-    // every shown value once, as a grid scrolled through all rows reads them
-    out.readAllMs = medianMs(runs, [&] {
+    // every shown value once, right after the open, as a grid scrolled through all rows reads them
+    out.readAllMs = medianMs(1, [&] {
         const db::Dataset& ds = dm.AQANT_Beyanname;
         for (int r = 0; r < ds.recordCount(); ++r)
             for (int f = 0; f < ds.fieldCount(); ++f)

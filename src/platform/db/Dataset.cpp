@@ -193,21 +193,25 @@ void Dataset::bindLookups() {
         if (m_lookupOf[l.keyIndex] >= 0)
             throw DbError(QStringLiteral("%1: %2 alanı başka bir hesaplanan alandan bulunamaz")
                               .arg(objectName(), l.field));
+        l.answers.clear();
         l.byNumber.clear();
         l.byBytes.clear();
         l.byText.clear();
-        l.forNull = QVariant();
-        l.nullKnown = false;
+        l.forNull = -1;
     }
 }
 
-QVariant Dataset::lookedUp(int index, const QVariant& key) const {
+int Dataset::answerFor(int index, const QVariant& key) const {
     Lookup& l = m_lookups[index];
     const FieldDef& f = m_fields[l.index];
+    const auto answer = [&] {
+        l.answers.append(convert(f, l.lookup(key)));
+        return int(l.answers.size()) - 1;
+    };
     if (isNullValue(key)) {
-        if (!l.nullKnown) {
-            l.forNull = convert(f, l.lookup(QVariant()));
-            l.nullKnown = true;
+        if (l.forNull < 0) {
+            l.answers.append(convert(f, l.lookup(QVariant())));
+            l.forNull = int(l.answers.size()) - 1;
         }
         return l.forNull;
     }
@@ -216,7 +220,9 @@ QVariant Dataset::lookedUp(int index, const QVariant& key) const {
         const qint64 n = key.toLongLong();
         const auto it = l.byNumber.constFind(n);
         if (it != l.byNumber.constEnd()) return *it;
-        return *l.byNumber.insert(n, convert(f, l.lookup(key)));
+        const int a = answer();
+        l.byNumber.insert(n, a);
+        return a;
     }
     const QString text = key.toString();
     if (keyType == FieldType::Text && text.isValidUtf16()) {
@@ -225,44 +231,47 @@ QVariant Dataset::lookedUp(int index, const QVariant& key) const {
         const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
         const auto it = l.byBytes.find(bytes);
         if (it != l.byBytes.end()) return it->second;
-        return l.byBytes.emplace(std::string(bytes), convert(f, l.lookup(key))).first->second;
+        const int a = answer();
+        l.byBytes.emplace(std::string(bytes), a);
+        return a;
     }
     const auto it = l.byText.constFind(text);
     if (it != l.byText.constEnd()) return *it;
-    return *l.byText.insert(text, convert(f, l.lookup(key)));
+    const int a = answer();
+    l.byText.insert(text, a);
+    return a;
 }
 
-// The answer for a stored row, found by the key as stored where it can be.
-QVariant Dataset::lookedUpAt(int index, int row) const {
-    Lookup& l = m_lookups[index];
+// The answer of a stored row: the number it keeps, else found by its key as stored.
+int Dataset::answerAt(int index, int row) const {
+    const Lookup& l = m_lookups[index];
+    const int kept = m_store.answerAt(row, l.index);
+    if (kept >= 0) return kept;
     qint64 n;
+    QByteArrayView b;
     if (m_store.integerAt(row, l.keyIndex, n)) {
         const auto it = l.byNumber.constFind(n);
         if (it != l.byNumber.constEnd()) return *it;
-    } else {
-        QByteArrayView b;
-        if (m_store.textAt(row, l.keyIndex, b)) {
-            const auto it = l.byBytes.find(std::string_view(b.data(), size_t(b.size())));
-            if (it != l.byBytes.end()) return it->second;
-        }
+    } else if (m_store.textAt(row, l.keyIndex, b)) {
+        const auto it = l.byBytes.find(std::string_view(b.data(), size_t(b.size())));
+        if (it != l.byBytes.end()) return it->second;
     }
-    return lookedUp(index, m_store.value(row, l.keyIndex));
+    return answerFor(index, m_store.value(row, l.keyIndex));
 }
 
 void Dataset::lookUpRow(int row) {
     for (int i = 0; i < m_lookups.size(); ++i)
-        lookedUpAt(i, row);
+        m_store.setAnswerAt(row, m_lookups[i].index, answerAt(i, row));
 }
 
 void Dataset::lookUpImage(const Row& row) {
     for (int i = 0; i < m_lookups.size(); ++i)
-        lookedUp(i, imageValue(row, m_lookups[i].keyIndex));
+        answerFor(i, imageValue(row, m_lookups[i].keyIndex));
 }
 
 void Dataset::lookUpAll() {
-    for (int i = 0; i < m_lookups.size(); ++i)
-        for (int r = 0; r < m_store.count(); ++r)
-            lookedUpAt(i, r);
+    for (int r = 0; r < m_store.count(); ++r)
+        lookUpRow(r);
 }
 
 void Dataset::setCalcValue(const QString& name, const QVariant& v) {
@@ -544,13 +553,17 @@ bool Dataset::locate(const QString& name, const QVariant& v) {
 QVariant Dataset::imageValue(const Row& row, int index) const {
     if (index < m_lookupOf.size() && m_lookupOf[index] >= 0) {
         const int l = m_lookupOf[index];
-        return lookedUp(l, imageValue(row, m_lookups[l].keyIndex));
+        const int a = answerFor(l, imageValue(row, m_lookups[l].keyIndex));
+        return m_lookups[l].answers[a];
     }
     return convert(m_fields[index], row.at(index));
 }
 
 QVariant Dataset::storedRowValue(int row, int index) const {
-    if (index < m_lookupOf.size() && m_lookupOf[index] >= 0) return lookedUpAt(m_lookupOf[index], row);
+    if (index < m_lookupOf.size() && m_lookupOf[index] >= 0) {
+        const int l = m_lookupOf[index];
+        return m_lookups[l].answers[answerAt(l, row)];
+    }
     return m_store.value(row, index);
 }
 
@@ -739,6 +752,7 @@ void Dataset::post() {
         noteRowChange(m_buffer[k], nullptr, recordCount());
         m_store.append(m_buffer);
         m_current = recordCount() - 1;
+        lookUpRow(m_current);
     } else {
         QStringList sets, where;
         QVariantList values, criteria;
@@ -776,6 +790,7 @@ void Dataset::post() {
             reloadRow(m_buffer, key);
         }
         m_store.replace(m_current, m_buffer);
+        lookUpRow(m_current);
     }
     m_bof = m_eof = false;
     m_buffer.clear();

@@ -164,12 +164,13 @@ private:
         std::function<QVariant(const QVariant&)> lookup;
         int index = -1;
         int keyIndex = -1;
-        // the answers of this open, by key: numbers, text as UTF-8, other values as text
-        QHash<qint64, QVariant> byNumber;
-        std::unordered_map<std::string, QVariant, BytesHash, std::equal_to<>> byBytes;
-        QHash<QString, QVariant> byText;
-        QVariant forNull;
-        bool nullKnown = false;
+        // the answers of this open, each once, and the answer of each key: numbers, text
+        // as UTF-8, other values as text; a stored row keeps its answer's number
+        QVector<QVariant> answers;
+        QHash<qint64, int> byNumber;
+        std::unordered_map<std::string, int, BytesHash, std::equal_to<>> byBytes;
+        QHash<QString, int> byText;
+        int forNull = -1;
     };
 
     void checkActive(const char* what) const;
@@ -194,8 +195,8 @@ private:
     // values: of a row image (edit buffer, row being computed) or of the store
     QVariant imageValue(const Row& row, int index) const;
     QVariant storedRowValue(int row, int index) const;
-    QVariant lookedUp(int lookup, const QVariant& key) const;
-    QVariant lookedUpAt(int lookup, int row) const;
+    int answerFor(int lookup, const QVariant& key) const;
+    int answerAt(int lookup, int row) const;
     void bindLookups();
     void lookUpRow(int row);
     void lookUpImage(const Row& row);

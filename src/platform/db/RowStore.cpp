@@ -92,7 +92,7 @@ void RowStore::reset(const FieldList& fields, const QVector<bool>& kept) {
         Column& c = m_columns[i];
         c.def = fields[i];
         if (i < kept.size() && !kept[i]) {
-            c.kind = Kind::None;
+            c.kind = Kind::Answer;
             continue;
         }
         switch (c.def.type) {
@@ -152,7 +152,7 @@ QVariant RowStore::typedValue(const Column& c, int col, quint32 slot) const {
         const auto it = m_special.constFind(specialKey(slot, col));
         if (it != m_special.constEnd()) return it->typed;
     }
-    if (c.kind == Kind::None || nullAt(c, slot)) return {};
+    if (c.kind == Kind::Answer || nullAt(c, slot)) return {};
     switch (c.kind) {
     case Kind::Int32:
         return c.i32[slot];
@@ -176,7 +176,7 @@ QVariant RowStore::typedValue(const Column& c, int col, quint32 slot) const {
             return n == 0 ? QByteArray() : QByteArray(c.bytes.data() + start, n);
         return n == 0 ? QStringLiteral("") : QString::fromUtf8(c.bytes.data() + start, n);
     }
-    case Kind::None:
+    case Kind::Answer:
         break;
     }
     return {};
@@ -193,7 +193,7 @@ bool RowStore::isNull(int row, int col) const {
         const auto it = m_special.constFind(specialKey(slot, col));
         if (it != m_special.constEnd()) return it->typed.isNull();
     }
-    return c.kind == Kind::None || nullAt(c, slot);
+    return c.kind == Kind::Answer || nullAt(c, slot);
 }
 
 QString RowStore::dateTimeText(qint64 packed) const {
@@ -220,7 +220,7 @@ QVariant RowStore::stored(int row, int col) const {
 RowImage RowStore::image(int row) const {
     RowImage r(m_columns.size());
     for (int i = 0; i < int(m_columns.size()); ++i)
-        if (m_columns[i].kind != Kind::None) r[i] = stored(row, i);
+        if (m_columns[i].kind != Kind::Answer) r[i] = stored(row, i);
     return r;
 }
 
@@ -269,7 +269,10 @@ quint32 RowStore::newSlot() {
         throw DbError(QStringLiteral("Sonuç kümesi çok büyük."));
     const quint32 s = m_slots++;
     for (Column& c : m_columns) {
-        if (c.kind == Kind::None) continue;
+        if (c.kind == Kind::Answer) {
+            c.i32.push_back(-1);
+            continue;
+        }
         if ((s & 63) == 0) c.nulls.push_back(0);
         c.nulls[s >> 6] |= quint64(1) << (s & 63);
         switch (c.kind) {
@@ -289,7 +292,7 @@ quint32 RowStore::newSlot() {
         case Kind::Bytes:
             c.ends.push_back(quint32(c.bytes.size()));
             break;
-        case Kind::None:
+        case Kind::Answer:
             break;
         }
     }
@@ -302,7 +305,7 @@ void RowStore::beginRow() {
 
 void RowStore::fillSlot(const RowImage& values) {
     for (int i = 0; i < int(m_columns.size()); ++i)
-        if (m_columns[i].kind != Kind::None) setDriverValue(i, i < values.size() ? values[i] : QVariant());
+        if (m_columns[i].kind != Kind::Answer) setDriverValue(i, i < values.size() ? values[i] : QVariant());
 }
 
 void RowStore::append(const RowImage& values) {
@@ -403,7 +406,7 @@ void RowStore::setBytes(int col, const char* p, qsizetype n) {
 
 void RowStore::setDriverValue(int col, const QVariant& r) {
     Column& c = m_columns[col];
-    if (c.kind == Kind::None) return;
+    if (c.kind == Kind::Answer) return;
     if (isNullValue(r)) {
         setNull(col);
         return;
@@ -486,7 +489,7 @@ void RowStore::setDriverValue(int col, const QVariant& r) {
         sameWhenBound = r.typeId() == QMetaType::QString;
         break;
     }
-    case Kind::None:
+    case Kind::Answer:
         return;
     }
     if (!sameWhenBound) setSpecial(col, t, r);

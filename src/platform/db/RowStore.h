@@ -115,7 +115,8 @@ public:
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
 
-    // Sets the columns (calculated fields looked up on read keep nothing) and empties the store.
+    // Sets the columns and empties the store. A column not kept (a field looked up from
+    // another) holds only a number per row, the look-up's answer, -1 while not known.
     void reset(const FieldList& fields, const QVector<bool>& kept);
     void clear();
     // SQLite keeps date-times as text: the stored form of one is its text.
@@ -130,6 +131,9 @@ public:
     // The value in the form the server holds it: bound in a statement it compares equal.
     QVariant stored(int row, int col) const;
     RowImage image(int row) const;
+    qint32 answerAt(int row, int col) const { return m_columns[size_t(col)].i32[m_order[row]]; }
+    void setAnswerAt(int row, int col, qint32 n) { m_columns[size_t(col)].i32[m_order[row]] = n; }
+
     // Quick reads without a QVariant: false when the value is null, kept aside or of another kind.
     bool integerAt(int row, int col, qint64& out) const;
     bool textAt(int row, int col, QByteArrayView& out) const; // UTF-8 of a text value
@@ -159,13 +163,13 @@ public:
     qsizetype allocatedBytes() const;
 
 private:
-    enum class Kind : quint8 { None, Int32, Int64, Double, Bool, DateTime, Bytes };
+    enum class Kind : quint8 { Answer, Int32, Int64, Double, Bool, DateTime, Bytes };
     struct Column {
         FieldDef def;
-        Kind kind = Kind::None;
+        Kind kind = Kind::Answer;
         bool hasSpecial = false;
         PodArray<quint64> nulls; // a bit per slot, set when null
-        PodArray<qint32> i32;
+        PodArray<qint32> i32;    // 32-bit integers; answers of a look-up
         PodArray<qint64> i64; // 64-bit integers; date-times as day * 86400000 + msec of day
         PodArray<double> f64;
         PodArray<quint8> u8;

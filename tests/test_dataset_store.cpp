@@ -328,6 +328,19 @@ private slots:
         ds.open();
         QCOMPARE(names(), QStringLiteral("Armut,Şeftali,Armut,-,,Şeftali,Armut"));
 
+        // rows that a rollback puts back show their own names again
+        {
+            db::Transaction tr(c);
+            ds.first();
+            ds.edit();
+            ds.setValue(QStringLiteral("CODE"), QStringLiteral("B"));
+            ds.post();
+            ds.next();
+            ds.deleteRow();
+            QCOMPARE(names(), QStringLiteral("Şeftali,Armut,-,,Şeftali,Armut"));
+        }
+        QCOMPARE(names(), QStringLiteral("Armut,Şeftali,Armut,-,,Şeftali,Armut"));
+
         // a look-up must name a calculated field
         db::Dataset bad(&c, QStringLiteral("DsBad"));
         bad.setSql(QStringLiteral("SELECT * FROM ITEM"));

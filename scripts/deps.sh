@@ -8,6 +8,7 @@ PACKAGES=(
     unixodbc unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev
     fonts-dejavu-core libpam0g-dev libpam-wrapper
     fonts-liberation2 fonts-crosextra-carlito poppler-utils
+    openssl
 )
 if [ "${TARVO_WITH_X:-0}" = 1 ]; then
     PACKAGES+=(xvfb xauth)

@@ -110,13 +110,22 @@ Figures measure(int rows, int runs) {
         checksum += dm.AQANT_Beyanname.recordCount();
     });
     out.heldMiB = residentMiB() - before;
-    // every shown value once, right after the open, as a grid scrolled through all rows reads them
-    out.readAllMs = medianMs(1, [&] {
+    // every shown value once, right after an open, as a grid scrolled through all rows reads
+    // them; each run on a fresh open, so that no run reads what an earlier one left behind
+    std::vector<double> reads;
+    for (int i = 0; i < runs; ++i) {
+        dm.AQANT_Beyanname.close();
+        dm.AQANT_Beyanname.open();
+        QElapsedTimer e;
+        e.start();
         const db::Dataset& ds = dm.AQANT_Beyanname;
         for (int r = 0; r < ds.recordCount(); ++r)
             for (int f = 0; f < ds.fieldCount(); ++f)
                 checksum += ds.valueAt(r, f).isNull() ? 0 : 1;
-    });
+        reads.push_back(double(e.nsecsElapsed()) / 1e6);
+    }
+    std::sort(reads.begin(), reads.end());
+    out.readAllMs = reads[reads.size() / 2];
 
     // the main window: its query over every operation and the first paint of the list
     dm.AQANT_Beyanname.close();

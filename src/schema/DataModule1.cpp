@@ -95,7 +95,23 @@ void TDM1::setupDatasets() {
         m_kullanicilar.reload(TarvoDB);
         m_gumrukler.reload(TarvoDB);
     });
-    AQANT_Beyanname.setOnCalcFields([this](db::Dataset& ds) { calcBeyanname(ds); });
+    // the names are looked up per distinct code when the list opens and read from there
+    static const QString giris = QStringLiteral("GİRİŞ");
+    static const QString cikis = QStringLiteral("ÇIKIŞ");
+    AQANT_Beyanname.setLookupField(QStringLiteral("GIRISCIKISSTR"), QStringLiteral("GIRISCIKIS"),
+                                   [](const QVariant& gc) {
+                                       const int yon = gc.isNull() ? 0 : gc.toInt(); // null reads as 0
+                                       return yon == 0 ? giris : yon == 1 ? cikis : QString();
+                                   });
+    AQANT_Beyanname.setLookupField(QStringLiteral("CIKISTAKIARACINTIPISTR"),
+                                   QStringLiteral("CIKISTAKIARACINTIPININKODU"), codeName(m_tasimaAraclari));
+    AQANT_Beyanname.setLookupField(
+        QStringLiteral("KULLANICISTR"), QStringLiteral("KULLANICI"), [this](const QVariant& id) {
+            const int kullaniciId = id.toInt(); // null reads as 0
+            return kullaniciId <= 0 ? QString() : m_kullanicilar.name(TarvoDB, kullaniciId);
+        });
+    AQANT_Beyanname.setLookupField(QStringLiteral("GUMRUKKODUSTR"), QStringLiteral("GUMRUKKODU"),
+                                   codeName(m_gumrukler));
 
     AQANT_Hareket.setSql(QStringList{QStringLiteral("SELECT * FROM ANT_HAREKET"),
                                      QStringLiteral("WHERE ANTBEYANNAMEID = :ANTBEYANNAMEID")});
@@ -121,10 +137,8 @@ void TDM1::setupDatasets() {
     });
     AQANT_Hareket.setBaseTable(QStringLiteral("ANT_HAREKET"), QStringLiteral("ANTHAREKETID"));
     AQANT_Hareket.setBeforeOpen([this](db::Dataset&) { m_ambalajlar.reload(TarvoDB); });
-    AQANT_Hareket.setOnCalcFields([this](db::Dataset& ds) {
-        const QString kod = ds.value(QStringLiteral("KAPCINSI")).toString();
-        ds.setCalcValue(QStringLiteral("KAPCINSISTR"), kod.isEmpty() ? QString() : m_ambalajlar.name(TarvoDB, kod));
-    });
+    AQANT_Hareket.setLookupField(QStringLiteral("KAPCINSISTR"), QStringLiteral("KAPCINSI"),
+                                 codeName(m_ambalajlar));
 
     AQANT_Teminat.setSql(QStringList{QStringLiteral("SELECT * FROM ANT_TEMINAT"),
                                      QStringLiteral("WHERE ANTBEYANNAMEID = :ANTBEYANNAMEID")});
@@ -137,11 +151,8 @@ void TDM1::setupDatasets() {
     });
     AQANT_Teminat.setBaseTable(QStringLiteral("ANT_TEMINAT"), QStringLiteral("ANTTEMINATID"));
     AQANT_Teminat.setBeforeOpen([this](db::Dataset&) { m_teminatTurleri.reload(TarvoDB); });
-    AQANT_Teminat.setOnCalcFields([this](db::Dataset& ds) {
-        const QString kod = ds.value(QStringLiteral("TEMINATTURUKODU")).toString();
-        ds.setCalcValue(QStringLiteral("TEMINATTURUSTR"),
-                        kod.isEmpty() ? QString() : m_teminatTurleri.name(TarvoDB, kod));
-    });
+    AQANT_Teminat.setLookupField(QStringLiteral("TEMINATTURUSTR"), QStringLiteral("TEMINATTURUKODU"),
+                                 codeName(m_teminatTurleri));
 
     AQANT_OzetBeyan.setSql(QStringList{QStringLiteral("SELECT * FROM ANT_OZETBEYAN"),
                                        QStringLiteral("WHERE ANTHAREKETID = :ANTHAREKETID")});
@@ -203,10 +214,8 @@ void TDM1::setupDatasets() {
     AQANT_BeyannameQRP.setParam(QStringLiteral("ANTBEYANNAMEID"), 0);
     AQANT_BeyannameQRP.setBaseTable(QStringLiteral("ANT_BEYANNAME"), QStringLiteral("ANTBEYANNAMEID"));
     AQANT_BeyannameQRP.setBeforeOpen([this](db::Dataset&) { m_gumrukler.reload(TarvoDB); });
-    AQANT_BeyannameQRP.setOnCalcFields([this](db::Dataset& ds) {
-        const QString kod = ds.value(QStringLiteral("GUMRUKKODU")).toString();
-        ds.setCalcValue(QStringLiteral("GUMRUKKODUSTR"), kod.isEmpty() ? QString() : m_gumrukler.name(TarvoDB, kod));
-    });
+    AQANT_BeyannameQRP.setLookupField(QStringLiteral("GUMRUKKODUSTR"), QStringLiteral("GUMRUKKODU"),
+                                      codeName(m_gumrukler));
 
     QryAntDosyaNo.setSql(QStringList{QStringLiteral("SELECT  DOSYASIRA FROM ANT_BEYANNAME "),
                                      QStringLiteral("WHERE DOSYAYIL = :DOSYAYIL AND DOSYASIRA >= :DOSYASIRA"),
@@ -246,30 +255,12 @@ void TDM1::setupDatasets() {
     DsExeUpgrade.setBaseTable(QStringLiteral("EXEUPGRADE"), QStringLiteral("EXEUPGRADEID"));
 }
 
-void TDM1::calcBeyanname(db::Dataset& ds) {
-    // the field list is fixed, so the positions are too; this runs once per fetched row
-    static const int giriscikis = ds.fieldIndex(QStringLiteral("GIRISCIKIS"));
-    static const int arac = ds.fieldIndex(QStringLiteral("CIKISTAKIARACINTIPININKODU"));
-    static const int kullanici = ds.fieldIndex(QStringLiteral("KULLANICI"));
-    static const int gumruk = ds.fieldIndex(QStringLiteral("GUMRUKKODU"));
-    static const QString giris = QStringLiteral("GİRİŞ");
-    static const QString cikis = QStringLiteral("ÇIKIŞ");
-
-    const QVariant gc = ds.value(giriscikis);
-    const int yon = gc.isNull() ? 0 : gc.toInt();
-    ds.setCalcValue(QStringLiteral("GIRISCIKISSTR"), yon == 0 ? giris : yon == 1 ? cikis : QString());
-
-    const QString aracKodu = ds.value(arac).toString();
-    ds.setCalcValue(QStringLiteral("CIKISTAKIARACINTIPISTR"),
-                    aracKodu.isEmpty() ? QString() : m_tasimaAraclari.name(TarvoDB, aracKodu));
-
-    const int kullaniciId = ds.value(kullanici).toInt(); // null reads as 0
-    ds.setCalcValue(QStringLiteral("KULLANICISTR"),
-                    kullaniciId <= 0 ? QString() : m_kullanicilar.name(TarvoDB, kullaniciId));
-
-    const QString gumrukKodu = ds.value(gumruk).toString();
-    ds.setCalcValue(QStringLiteral("GUMRUKKODUSTR"),
-                    gumrukKodu.isEmpty() ? QString() : m_gumrukler.name(TarvoDB, gumrukKodu));
+std::function<QVariant(const QVariant&)> TDM1::codeName(schema::CodeNameCache& cache) {
+    // an empty code has no name and asks nothing
+    return [this, &cache](const QVariant& code) {
+        const QString kod = code.toString();
+        return kod.isEmpty() ? QString() : cache.name(TarvoDB, kod);
+    };
 }
 
 void TDM1::TabloKolonEkle(const QString& table, const QString& column, const QString& type, const QString& nullClause) {

@@ -93,7 +93,7 @@ public:
 
 private:
     void setupDatasets();
-    void calcBeyanname(db::Dataset& ds);
+    std::function<QVariant(const QVariant&)> codeName(schema::CodeNameCache& cache);
 
     schema::CodeNameCache m_tasimaAraclari;
     schema::CodeNameCache m_gumrukler;

@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/SqliteCursor.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -24,15 +25,6 @@ namespace {
 // how long a statement waits for another workstation's write lock
 const int kSqliteBusyTimeoutMs = 5000;
 
-QString errorText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.driverText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
-}
-
 QString valueOf(const QList<QPair<QString, QString>>& kv, const QString& key) {
     for (const auto& p : kv)
         if (p.first.compare(key, Qt::CaseInsensitive) == 0)
@@ -41,6 +33,13 @@ QString valueOf(const QList<QPair<QString, QString>>& kv, const QString& key) {
 }
 
 } // namespace
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return t;
+}
 
 QList<QPair<QString, QString>> parseAdoConnectionString(const QString& text) {
     QList<QPair<QString, QString>> out;
@@ -433,10 +432,34 @@ void Connection::transactionEnded(bool committed) {
         std::rethrow_exception(first);
 }
 
-QSqlQuery Connection::run(const QString& sql, const QVariantList& params, bool forwardOnly) {
-    const ParsedStatement st = parseParameters(m_dialect->translate(sql));
+ParsedStatement Connection::statementText(const QString& sql) {
+    ParsedStatement st = parseParameters(m_dialect->translate(sql));
     if (statementObserver)
         statementObserver(st.text);
+    return st;
+}
+
+sqlite3* Connection::sqliteHandle() const {
+    if (!SqliteCursor::sharesDriverLibrary()) return nullptr;
+    const QSqlDatabase d = database();
+    if (d.driverName() != QLatin1String("QSQLITE") || !d.isOpen()) return nullptr;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+std::unique_ptr<SqliteCursor> Connection::runOnSqlite(const QString& sql, const QVariantList& params) {
+    sqlite3* handle = sqliteHandle();
+    if (!handle) return nullptr;
+    const ParsedStatement st = statementText(sql);
+    QVariantList values;
+    for (int i = 0; i < st.params.size(); ++i)
+        values << m_dialect->toServer(i < params.size() ? params[i] : QVariant());
+    return std::make_unique<SqliteCursor>(handle, st.text, values);
+}
+
+QSqlQuery Connection::run(const QString& sql, const QVariantList& params, bool forwardOnly) {
+    const ParsedStatement st = statementText(sql);
     QSqlQuery q(database());
     q.setForwardOnly(forwardOnly);
     if (st.params.isEmpty() && params.isEmpty()) {

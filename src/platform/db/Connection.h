@@ -2,18 +2,26 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/SqlText.h"
 
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace db {
 
 class Dataset;
+class SqliteCursor;
+
+// The server's message of an error, else the driver's.
+QString errorText(const QSqlError& e);
 
 // Splits an ADO-style "Key=Value;..." string. A value (in double quotes or not) may hold ';',
 // '"' and '=': a ';' ends it only where a keyword and '=' follow.
@@ -79,12 +87,18 @@ public:
 
     // Runs one statement with ":NAME" parameters bound by position. Throws DbError.
     QSqlQuery run(const QString& sql, const QVariantList& params, bool forwardOnly = true);
+    // The same statement run on SQLite's own connection, for reading its rows without the
+    // driver's per-value QVariants; null when the driver is not Qt's SQLite driver.
+    std::unique_ptr<SqliteCursor> runOnSqlite(const QString& sql, const QVariantList& params);
     int execute(const QString& sql, const QVariantList& params = {});
 
     // Every statement text, as sent, goes through this before it runs (support and tests).
     std::function<void(const QString&)> statementObserver;
 
 private:
+    // The statement as sent: translated for the server, parameters as '?'; the observer sees it.
+    ParsedStatement statementText(const QString& sql);
+    sqlite3* sqliteHandle() const;
     void openWith(Backend backend, const QString& driver, const QString& databaseName, const QString& options);
     void transactionEnded(bool committed);
     bool endStatementTransaction(const QString& statement, QString* error);

@@ -5,6 +5,8 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
 
+#include "platform/db/SqliteCursor.h"
+
 #include <QSqlField>
 #include <QSqlRecord>
 #include <cmath>
@@ -38,53 +40,8 @@ FieldType typeOfColumn(const QSqlField& f) {
     }
 }
 
-// Qt 6 calls a variant holding an invalid date or a null string "not null"; to the
-// database they are null.
-bool isNullValue(const QVariant& v) {
-    if (v.isNull()) return true;
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return !v.toDateTime().isValid();
-    case QMetaType::QDate:
-        return !v.toDate().isValid();
-    case QMetaType::QString:
-        return v.toString().isNull();
-    default:
-        return false;
-    }
-}
-
 QVariant convert(const FieldDef& f, const QVariant& raw) {
-    if (isNullValue(raw)) return {};
-    switch (f.type) {
-    case FieldType::Integer:
-        return raw.toInt();
-    case FieldType::LargeInt:
-        return raw.toLongLong();
-    case FieldType::Decimal:
-        return raw.toDouble();
-    case FieldType::Boolean:
-        if (raw.typeId() == QMetaType::QString) {
-            const QString s = raw.toString().trimmed();
-            return !(s.isEmpty() || s == u'0' || s.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0);
-        }
-        return raw.toBool();
-    case FieldType::DateTime:
-        if (raw.typeId() == QMetaType::QDateTime)
-            return raw;
-        if (raw.typeId() == QMetaType::QDate)
-            return QDateTime(raw.toDate(), QTime(0, 0));
-        if (raw.typeId() == QMetaType::QString) {
-            const QDateTime dt = parseDateTimeText(raw.toString());
-            return dt.isValid() ? QVariant(dt) : QVariant();
-        }
-        return raw.toDateTime();
-    case FieldType::Blob:
-        return raw.toByteArray();
-    case FieldType::Text:
-        return raw.toString();
-    }
-    return raw;
+    return toFieldType(f, raw);
 }
 
 } // namespace
@@ -201,8 +158,124 @@ int Dataset::keyIndex() const {
     return fieldIndex(m_keyField);
 }
 
+void Dataset::setLookupField(const QString& field, const QString& keyField,
+                             std::function<QVariant(const QVariant& key)> lookup) {
+    if (active()) close();
+    for (auto& l : m_lookups)
+        if (l.field.compare(field, Qt::CaseInsensitive) == 0) {
+            l.keyField = keyField;
+            l.lookup = std::move(lookup);
+            return;
+        }
+    Lookup l;
+    l.field = field;
+    l.keyField = keyField;
+    l.lookup = std::move(lookup);
+    m_lookups.append(std::move(l));
+}
+
+// Finds the fields of the look-ups in the field list of this open and forgets the answers
+// of the last one.
+void Dataset::bindLookups() {
+    m_lookupOf = QVector<int>(m_fields.size(), -1);
+    for (int i = 0; i < m_lookups.size(); ++i) {
+        Lookup& l = m_lookups[i];
+        l.index = fieldIndex(l.field);
+        l.keyIndex = fieldIndex(l.keyField);
+        if (l.index < 0 || l.keyIndex < 0)
+            throw DbError(QStringLiteral("%1: alan bulunamadı: %2")
+                              .arg(objectName(), l.index < 0 ? l.field : l.keyField));
+        if (!m_fields[l.index].calculated)
+            throw DbError(QStringLiteral("%1: %2 hesaplanan bir alan değil").arg(objectName(), l.field));
+        m_lookupOf[l.index] = i;
+    }
+    for (auto& l : m_lookups) {
+        if (m_lookupOf[l.keyIndex] >= 0)
+            throw DbError(QStringLiteral("%1: %2 alanı başka bir hesaplanan alandan bulunamaz")
+                              .arg(objectName(), l.field));
+        l.answers.clear();
+        l.byNumber.clear();
+        l.byBytes.clear();
+        l.byText.clear();
+        l.forNull = -1;
+    }
+}
+
+int Dataset::answerFor(int index, const QVariant& key) const {
+    Lookup& l = m_lookups[index];
+    const FieldDef& f = m_fields[l.index];
+    const auto answer = [&] {
+        l.answers.append(convert(f, l.lookup(key)));
+        return int(l.answers.size()) - 1;
+    };
+    if (isNullValue(key)) {
+        if (l.forNull < 0) {
+            l.answers.append(convert(f, l.lookup(QVariant())));
+            l.forNull = int(l.answers.size()) - 1;
+        }
+        return l.forNull;
+    }
+    const FieldType keyType = m_fields[l.keyIndex].type;
+    if (keyType == FieldType::Integer || keyType == FieldType::LargeInt || keyType == FieldType::Boolean) {
+        const qint64 n = key.toLongLong();
+        const auto it = l.byNumber.constFind(n);
+        if (it != l.byNumber.constEnd()) return *it;
+        const int a = answer();
+        l.byNumber.insert(n, a);
+        return a;
+    }
+    const QString text = key.toString();
+    if (keyType == FieldType::Text && text.isValidUtf16()) {
+        // the same entry as the stored row's UTF-8 finds
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        const auto it = l.byBytes.find(bytes);
+        if (it != l.byBytes.end()) return it->second;
+        const int a = answer();
+        l.byBytes.emplace(std::string(bytes), a);
+        return a;
+    }
+    const auto it = l.byText.constFind(text);
+    if (it != l.byText.constEnd()) return *it;
+    const int a = answer();
+    l.byText.insert(text, a);
+    return a;
+}
+
+// The answer of a stored row: the number it keeps, else found by its key as stored.
+int Dataset::answerAt(int index, int row) const {
+    const Lookup& l = m_lookups[index];
+    const int kept = m_store.answerAt(row, l.index);
+    if (kept >= 0) return kept;
+    qint64 n;
+    QByteArrayView b;
+    if (m_store.integerAt(row, l.keyIndex, n)) {
+        const auto it = l.byNumber.constFind(n);
+        if (it != l.byNumber.constEnd()) return *it;
+    } else if (m_store.textAt(row, l.keyIndex, b)) {
+        const auto it = l.byBytes.find(std::string_view(b.data(), size_t(b.size())));
+        if (it != l.byBytes.end()) return it->second;
+    }
+    return answerFor(index, m_store.value(row, l.keyIndex));
+}
+
+void Dataset::lookUpRow(int row) {
+    for (int i = 0; i < m_lookups.size(); ++i)
+        m_store.setAnswerAt(row, m_lookups[i].index, answerAt(i, row));
+}
+
+void Dataset::lookUpImage(const Row& row) {
+    for (int i = 0; i < m_lookups.size(); ++i)
+        answerFor(i, imageValue(row, m_lookups[i].keyIndex));
+}
+
+void Dataset::lookUpAll() {
+    for (int r = 0; r < m_store.count(); ++r)
+        lookUpRow(r);
+}
+
 void Dataset::setCalcValue(const QString& name, const QVariant& v) {
-    if (!m_calcRow)
+    if (!m_calcRow && m_calcStoredRow < 0)
         throw DbError(QStringLiteral("%1: hesaplanan alan yalnızca hesaplama sırasında yazılabilir: %2")
                           .arg(objectName(), name));
     const int i = fieldIndex(name);
@@ -211,10 +284,16 @@ void Dataset::setCalcValue(const QString& name, const QVariant& v) {
     // a calculation that wrote a data field would change the row behind the user's back
     if (!m_fields[i].calculated)
         throw DbError(QStringLiteral("%1: %2 hesaplanan bir alan değil").arg(objectName(), name));
-    (*m_calcRow)[i] = v;
+    if (i < m_lookupOf.size() && m_lookupOf[i] >= 0)
+        throw DbError(QStringLiteral("%1: %2 alanı okunurken bulunur, yazılamaz").arg(objectName(), name));
+    if (m_calcRow)
+        (*m_calcRow)[i] = v;
+    else
+        m_store.setDriverValue(i, v); // the row being fetched is the store's last
 }
 
 void Dataset::computeRow(Row& row) {
+    if (!m_lookups.isEmpty()) lookUpImage(row);
     if (!m_onCalc)
         return;
     Row* saved = m_calcRow;
@@ -228,10 +307,63 @@ void Dataset::computeRow(Row& row) {
     m_calcRow = saved;
 }
 
-void Dataset::fetchInto(QVector<Row>& rows, const QString& sql, const QVariantList& params,
-                        bool defineFields) {
+void Dataset::computeStoredRow(int row) {
+    Row* savedRow = m_calcRow;
+    const int saved = m_calcStoredRow;
+    m_calcRow = nullptr;
+    m_calcStoredRow = row;
+    try {
+        m_onCalc(*this);
+    } catch (...) {
+        m_calcRow = savedRow;
+        m_calcStoredRow = saved;
+        throw;
+    }
+    m_calcRow = savedRow;
+    m_calcStoredRow = saved;
+}
+
+void Dataset::prepareStore(RowStore& store) const {
+    QVector<bool> kept(m_fields.size(), true);
+    for (const auto& l : m_lookups)
+        if (l.index >= 0 && l.index < kept.size()) kept[l.index] = false;
+    store.reset(m_fields, kept);
+    store.setDateTimesStoredAsText(m_connection->backend() == Backend::Sqlite);
+}
+
+QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVariantList& params,
+                                 bool defineFields, bool compute) {
     if (!m_connection)
         throw DbError(QStringLiteral("%1: bağlantı yok").arg(objectName()), sql);
+    const bool calc = compute && m_onCalc;
+    const auto mapColumns = [&](const QSqlRecord& rec, QVector<bool>& mapped) {
+        QVector<ColumnRead> reads;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].calculated) continue;
+            const int col = rec.indexOf(m_fields[i].name);
+            if (col >= 0) {
+                reads.append({i, col, m_fields[i].type});
+                mapped[i] = true;
+            }
+        }
+        return reads;
+    };
+
+    // Without a fixed field list the driver names the types, so its result is read.
+    if (!(defineFields && !m_fixedFields)) {
+        if (std::unique_ptr<SqliteCursor> cursor = m_connection->runOnSqlite(sql, params)) {
+            if (defineFields) bindLookups();
+            prepareStore(store);
+            QVector<bool> mapped(m_fields.size(), false);
+            const QVector<ColumnRead> reads = mapColumns(cursor->record(), mapped);
+            while (cursor->next()) {
+                cursor->readRow(store, reads);
+                if (calc) computeStoredRow(store.count() - 1);
+            }
+            return mapped;
+        }
+    }
+
     QSqlQuery q = m_connection->run(sql, params, true);
     const QSqlRecord rec = q.record();
     if (defineFields && !m_fixedFields) {
@@ -246,44 +378,44 @@ void Dataset::fetchInto(QVector<Row>& rows, const QString& sql, const QVariantLi
             m_fieldIndex.insert(f.name.toUpper(), c);
         }
     }
-    const int nf = int(m_fields.size());
-    QVector<QPair<int, int>> map; // field -> column
-    for (int i = 0; i < nf; ++i) {
-        if (m_fields[i].calculated)
-            continue;
-        const int col = rec.indexOf(m_fields[i].name);
-        if (col >= 0)
-            map.append({i, col});
-    }
+    if (defineFields) bindLookups();
+    prepareStore(store);
+    QVector<bool> mapped(m_fields.size(), false);
+    const QVector<ColumnRead> reads = mapColumns(rec, mapped);
     while (q.next()) {
-        Row r(nf);
-        for (const auto& [f, col] : map)
-            r[f] = q.value(col);
-        computeRow(r);
-        rows.append(std::move(r));
+        store.beginRow();
+        for (const ColumnRead& r : reads)
+            store.setDriverValue(r.field, q.value(r.column));
+        if (calc) computeStoredRow(store.count() - 1);
     }
+    // a fetch that broke off is an error, not a shorter result
+    if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), q.lastQuery());
+    return mapped;
 }
 
 void Dataset::open() {
     if (active())
         close();
-    if (m_beforeOpen)
-        m_beforeOpen(*this);
-    QVector<Row> rows;
-    fetchInto(rows, m_sql, boundParams(), true);
-    m_rows = std::move(rows);
+    if (m_beforeOpen) m_beforeOpen(*this);
+    try {
+        fetchInto(m_store, m_sql, boundParams(), true, true);
+        lookUpAll();
+    } catch (...) {
+        m_store.clear();
+        throw;
+    }
     ++m_generation;
     m_state = State::Browse;
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_current = isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     reset();
 }
 
 void Dataset::close() {
     if (m_state == State::Inactive)
         return;
-    m_rows.clear();
+    m_store.clear();
     m_buffer.clear();
     m_changed.clear();
     m_current = -1;
@@ -300,11 +432,10 @@ void Dataset::refresh() {
     checkActive("refresh");
     checkBrowse();
     const int k = keyIndex();
-    const QVariant key = (k >= 0 && m_current >= 0) ? m_rows[m_current][k] : QVariant();
+    const QVariant key = (k >= 0 && m_current >= 0) ? m_store.value(m_current, k) : QVariant();
     const int oldRow = m_current;
     open();
-    if (!key.isNull() && !locate(m_keyField, convert(m_fields[k], key)) && !m_rows.isEmpty())
-        moveTo(qMin(oldRow, recordCount() - 1));
+    if (!key.isNull() && !locate(m_keyField, key) && !isEmpty()) moveTo(qMin(oldRow, recordCount() - 1));
 }
 
 void Dataset::reset() {
@@ -355,18 +486,18 @@ void Dataset::checkEditing(const char* what) const {
 void Dataset::first() {
     checkActive("first");
     checkBrowse();
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_current = isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     moved();
 }
 
 void Dataset::last() {
     checkActive("last");
     checkBrowse();
-    m_current = int(m_rows.size()) - 1;
+    m_current = recordCount() - 1;
     m_eof = true;
-    m_bof = m_rows.isEmpty();
+    m_bof = isEmpty();
     moved();
 }
 
@@ -377,7 +508,7 @@ void Dataset::next() {
     checkBrowse();
     if (m_eof) return;
     m_bof = false;
-    if (m_current + 1 < m_rows.size()) {
+    if (m_current + 1 < recordCount()) {
         ++m_current;
         moved();
     } else {
@@ -401,8 +532,7 @@ void Dataset::prior() {
 void Dataset::moveTo(int row) {
     checkActive("moveTo");
     checkBrowse();
-    if (row < 0 || row >= m_rows.size())
-        return;
+    if (row < 0 || row >= recordCount()) return;
     m_current = row;
     m_bof = m_eof = false;
     moved();
@@ -412,29 +542,39 @@ bool Dataset::locate(const QString& name, const QVariant& v) {
     const int i = fieldIndex(name);
     if (i < 0)
         throw DbError(QStringLiteral("%1: alan bulunamadı: %2").arg(objectName(), name));
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (convert(m_fields[i], m_rows[r][i]) == v) {
+    for (int r = 0; r < recordCount(); ++r)
+        if (storedRowValue(r, i) == v) {
             moveTo(r);
             return true;
         }
     return false;
 }
 
-const Dataset::Row* Dataset::readRow() const {
-    if (m_calcRow)
-        return m_calcRow;
-    if (m_state == State::Edit || m_state == State::Insert)
-        return &m_buffer;
-    if (m_current >= 0 && m_current < m_rows.size())
-        return &m_rows[m_current];
-    return nullptr;
+QVariant Dataset::imageValue(const Row& row, int index) const {
+    if (index < m_lookupOf.size() && m_lookupOf[index] >= 0) {
+        const int l = m_lookupOf[index];
+        const int a = answerFor(l, imageValue(row, m_lookups[l].keyIndex));
+        return m_lookups[l].answers[a];
+    }
+    return convert(m_fields[index], row.at(index));
+}
+
+QVariant Dataset::storedRowValue(int row, int index) const {
+    if (index < m_lookupOf.size() && m_lookupOf[index] >= 0) {
+        const int l = m_lookupOf[index];
+        return m_lookups[l].answers[answerAt(l, row)];
+    }
+    return m_store.value(row, index);
 }
 
 QVariant Dataset::value(int index) const {
     if (index < 0 || index >= m_fields.size())
         throw DbError(QStringLiteral("%1: alan numarası geçersiz: %2").arg(objectName()).arg(index));
-    const Row* r = readRow();
-    return r ? convert(m_fields[index], r->at(index)) : QVariant();
+    if (m_calcRow) return imageValue(*m_calcRow, index);
+    if (m_calcStoredRow >= 0) return storedRowValue(m_calcStoredRow, index);
+    if (m_state == State::Edit || m_state == State::Insert) return imageValue(m_buffer, index);
+    if (m_current >= 0 && m_current < recordCount()) return storedRowValue(m_current, index);
+    return {};
 }
 
 QVariant Dataset::value(const QString& name) const {
@@ -445,10 +585,9 @@ QVariant Dataset::value(const QString& name) const {
 }
 
 QVariant Dataset::valueAt(int row, int index) const {
-    if (row < 0 || row >= m_rows.size() || index < 0 || index >= m_fields.size())
-        return {};
-    if (row == m_current && m_state == State::Edit) return convert(m_fields[index], m_buffer[index]);
-    return convert(m_fields[index], m_rows[row][index]);
+    if (row < 0 || row >= recordCount() || index < 0 || index >= m_fields.size()) return {};
+    if (row == m_current && m_state == State::Edit) return imageValue(m_buffer, index);
+    return storedRowValue(row, index);
 }
 
 QVariant Dataset::normalized(int index, const QVariant& v) const {
@@ -541,7 +680,7 @@ void Dataset::edit() {
         return;
     if (m_current < 0)
         throw DbError(QStringLiteral("%1: düzenlenecek kayıt yok").arg(objectName()));
-    m_buffer = m_rows[m_current];
+    m_buffer = m_store.image(m_current);
     m_changed = QVector<bool>(m_fields.size(), false);
     m_state = State::Edit;
     if (m_disableCount > 0)
@@ -559,18 +698,20 @@ void Dataset::cancel() {
     reset();
 }
 
+// Reads the row of the key again into `row`: defaults, values the server set, the stored
+// forms of what was written.
 void Dataset::reloadRow(Row& row, const QVariant& key) {
-    QVector<Row> fresh;
-    fetchInto(fresh,
-              QStringLiteral("SELECT * FROM ") + m_baseTable + QStringLiteral(" WHERE ") + m_keyField +
-                  QStringLiteral(" = :KEY"),
-              {key}, false);
-    if (!fresh.isEmpty()) {
-        Row& r = fresh.first();
+    RowStore fresh;
+    const QVector<bool> mapped =
+        fetchInto(fresh,
+                  QStringLiteral("SELECT * FROM ") + m_baseTable + QStringLiteral(" WHERE ") + m_keyField +
+                      QStringLiteral(" = :KEY"),
+                  {key}, false, false);
+    if (fresh.count() > 0) {
+        Row r = fresh.image(0);
         // columns that the table lacks keep what the row had
         for (int i = 0; i < r.size(); ++i)
-            if (!m_fields[i].calculated && !r[i].isValid())
-                r[i] = row[i];
+            if (!m_fields[i].calculated && !mapped[i]) r[i] = row[i];
         computeRow(r);
         row = r;
     }
@@ -608,13 +749,14 @@ void Dataset::post() {
             throw DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_baseTable), sql);
         m_buffer[k] = key;
         reloadRow(m_buffer, key);
-        noteRowChange(m_buffer[k], nullptr, int(m_rows.size()));
-        m_rows.append(m_buffer);
-        m_current = int(m_rows.size()) - 1;
+        noteRowChange(m_buffer[k], nullptr, recordCount());
+        m_store.append(m_buffer);
+        m_current = recordCount() - 1;
+        lookUpRow(m_current);
     } else {
         QStringList sets, where;
         QVariantList values, criteria;
-        const Row& original = m_rows[m_current];
+        const Row original = m_store.image(m_current);
         for (int i = 0; i < m_fields.size(); ++i) {
             const FieldDef& f = m_fields[i];
             if (!m_changed[i] || f.calculated || f.identity)
@@ -647,7 +789,8 @@ void Dataset::post() {
             noteRowChange(key, &original, m_current);
             reloadRow(m_buffer, key);
         }
-        m_rows[m_current] = m_buffer;
+        m_store.replace(m_current, m_buffer);
+        lookUpRow(m_current);
     }
     m_bof = m_eof = false;
     m_buffer.clear();
@@ -668,18 +811,18 @@ void Dataset::deleteRow() {
         throw DbError(QStringLiteral("%1: silinecek kayıt yok").arg(objectName()));
     if (m_baseTable.isEmpty() || keyIndex() < 0)
         throw DbError(QStringLiteral("%1: silinecek tablo tanımlı değil").arg(objectName()));
-    const QVariant key = m_rows[m_current][keyIndex()];
+    const Row before = m_store.image(m_current);
+    const QVariant key = before[keyIndex()];
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :KEY").arg(m_baseTable, m_keyField);
     if (m_connection->execute(sql, {key}) == 0)
         throw DbError(QStringLiteral("Kayıt bulunamadı; başka bir kullanıcı tarafından silinmiş olabilir. (%1, %2 = %3)")
                           .arg(m_baseTable, m_keyField, key.toString()),
                       sql);
-    noteRowChange(key, &m_rows[m_current], m_current);
-    m_rows.removeAt(m_current);
-    if (m_current >= m_rows.size())
-        m_current = int(m_rows.size()) - 1;
+    noteRowChange(key, &before, m_current);
+    m_store.remove(m_current);
+    if (m_current >= recordCount()) m_current = recordCount() - 1;
     m_bof = m_current <= 0;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     reset();
 }
 
@@ -690,9 +833,11 @@ int Dataset::rowOfKey(const QVariant& key) const {
     if (k < 0 || key.isNull())
         return -1;
     const QVariant wanted = convert(m_fields[k], key);
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (convert(m_fields[k], m_rows[r][k]) == wanted)
-            return r;
+    const FieldType type = m_fields[k].type;
+    if (!wanted.isNull() && (type == FieldType::Integer || type == FieldType::LargeInt))
+        return m_store.findInteger(k, wanted.toLongLong());
+    for (int r = 0; r < recordCount(); ++r)
+        if (m_store.value(r, k) == wanted) return r;
     return -1;
 }
 
@@ -700,10 +845,8 @@ void Dataset::noteRowChange(const QVariant& key, const Row* before, int position
     if (!m_connection || !m_connection->inTransaction())
         return;
     const QString id = key.toString();
-    if (m_undoKeys.contains(id))
-        return; // the first change holds what the database has
-    if (m_undo.isEmpty())
-        m_connection->enlist(this);
+    if (m_undoKeys.contains(id)) return; // the first change holds what the database has
+    if (m_undo.isEmpty()) m_connection->enlist(this);
     m_undoKeys.insert(id);
     m_undo.append({key, before != nullptr, before ? *before : Row(), position, m_generation});
 }
@@ -720,28 +863,31 @@ void Dataset::transactionRolledBack() {
     if (!active() || undo.isEmpty())
         return;
     const int k = keyIndex();
-    const bool onRow = m_current >= 0 && m_current < m_rows.size();
-    const QVariant currentKey = m_state == State::Edit ? m_buffer[k] : onRow ? m_rows[m_current][k] : QVariant();
+    const bool onRow = m_current >= 0 && m_current < recordCount();
+    const QVariant currentKey = m_state == State::Edit ? m_buffer[k]
+                                : onRow                ? m_store.stored(m_current, k)
+                                                       : QVariant();
     // latest change first, so that deleted rows find their old places again
     for (auto it = undo.crbegin(); it != undo.crend(); ++it) {
         const int at = rowOfKey(it->key);
         if (!it->existed) {
-            if (at >= 0)
-                m_rows.removeAt(at);
+            if (at >= 0) m_store.remove(at);
         } else if (at >= 0) {
-            m_rows[at] = it->before;
+            m_store.replace(at, it->before);
+            lookUpRow(at);
         } else if (it->generation == m_generation) {
-            m_rows.insert(qMin(it->position, int(m_rows.size())), it->before);
+            const int to = qMin(it->position, recordCount());
+            m_store.insert(to, it->before);
+            lookUpRow(to);
         }
     }
     const int at = rowOfKey(currentKey);
     if (at >= 0)
         m_current = at;
-    else if (m_current >= m_rows.size() || (m_current < 0 && !m_rows.isEmpty()))
-        m_current = int(m_rows.size()) - 1;
-    m_bof = m_eof = m_rows.isEmpty();
-    if (m_state == State::Edit)
-        keepBufferAfterRollback();
+    else if (m_current >= recordCount() || (m_current < 0 && !isEmpty()))
+        m_current = recordCount() - 1;
+    m_bof = m_eof = isEmpty();
+    if (m_state == State::Edit) keepBufferAfterRollback();
     reset();
 }
 
@@ -755,10 +901,9 @@ void Dataset::keepBufferAfterRollback() {
         if (f.calculated)
             continue;
         if (at < 0) {
-            if (f.identity)
-                m_buffer[i] = QVariant();
+            if (f.identity) m_buffer[i] = QVariant();
             m_changed[i] = !f.identity && !isNullValue(m_buffer[i]);
-        } else if (convert(f, m_buffer[i]) != convert(f, m_rows[at][i])) {
+        } else if (convert(f, m_buffer[i]) != m_store.value(at, i)) {
             m_changed[i] = true;
         }
     }

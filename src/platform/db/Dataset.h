@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/FieldDef.h"
+#include "platform/db/RowStore.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -9,6 +10,9 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace db {
 
@@ -82,6 +86,12 @@ public:
 
     // Sets the calculated fields of the row being computed, through setCalcValue.
     void setOnCalcFields(std::function<void(Dataset&)> f) { m_onCalc = std::move(f); }
+    // A calculated field whose value is looked up from the row's keyField: the look-up runs
+    // once per distinct key when the dataset opens (and for a key a changed row brings), and
+    // a read takes its answer from there, so no value is kept per row. The answers are those
+    // of the open, as if computed for each fetched row.
+    void setLookupField(const QString& field, const QString& keyField,
+                        std::function<QVariant(const QVariant& key)> lookup);
     // Runs before every open (and refresh), e.g. to load name look-ups once per open.
     void setBeforeOpen(std::function<void(Dataset&)> f) { m_beforeOpen = std::move(f); }
     void setCalcValue(const QString& name, const QVariant& v);
@@ -92,8 +102,8 @@ public:
     bool active() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const { return m_store.count(); }
+    bool isEmpty() const { return m_store.count() == 0; }
     int row() const { return m_current; } // 0-based; -1 on an empty dataset
     int recNo() const { return m_current + 1; }
     bool bof() const { return m_bof; }
@@ -132,7 +142,7 @@ signals:
 private:
     friend class Field;
     friend class Connection; // ends the transaction the dataset changed rows in
-    using Row = QVector<QVariant>;
+    using Row = RowImage;
 
     // A row changed inside the connection's open transaction, as the database held it
     // before the transaction's first change to it.
@@ -144,13 +154,36 @@ private:
         int generation; // the result (open) it was changed in
     };
 
-    const Row* readRow() const;
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Lookup {
+        QString field;
+        QString keyField;
+        std::function<QVariant(const QVariant&)> lookup;
+        int index = -1;
+        int keyIndex = -1;
+        // the answers of this open, each once, and the answer of each key: numbers, text
+        // as UTF-8, other values as text; a stored row keeps its answer's number
+        QVector<QVariant> answers;
+        QHash<qint64, int> byNumber;
+        std::unordered_map<std::string, int, BytesHash, std::equal_to<>> byBytes;
+        QHash<QString, int> byText;
+        int forNull = -1;
+    };
+
     void checkActive(const char* what) const;
     void checkBrowse();
     void checkEditing(const char* what) const;
     void computeRow(Row& row);
-    // defineFields: without a fixed list, take the field list from the result's columns
-    void fetchInto(QVector<Row>& rows, const QString& sql, const QVariantList& params, bool defineFields);
+    void computeStoredRow(int row);
+    // Runs the statement and appends its rows to the store; defineFields: without a fixed
+    // field list, take the field list from the result's columns. Gives, per field, whether
+    // the result had its column.
+    QVector<bool> fetchInto(RowStore& store, const QString& sql, const QVariantList& params,
+                            bool defineFields, bool compute);
+    void prepareStore(RowStore& store) const;
     QVariantList boundParams() const;
     void reloadRow(Row& row, const QVariant& key);
     int keyIndex() const;
@@ -158,6 +191,16 @@ private:
     void reset();
     QVariant normalized(int index, const QVariant& v) const;
     int rowOfKey(const QVariant& key) const;
+
+    // values: of a row image (edit buffer, row being computed) or of the store
+    QVariant imageValue(const Row& row, int index) const;
+    QVariant storedRowValue(int row, int index) const;
+    int answerFor(int lookup, const QVariant& key) const;
+    int answerAt(int lookup, int row) const;
+    void bindLookups();
+    void lookUpRow(int row);
+    void lookUpImage(const Row& row);
+    void lookUpAll();
 
     // transaction bookkeeping: only rows this dataset wrote, each once
     void noteRowChange(const QVariant& key, const Row* before, int position);
@@ -176,8 +219,10 @@ private:
     QString m_keyField;
     std::function<void(Dataset&)> m_onCalc;
     std::function<void(Dataset&)> m_beforeOpen;
+    mutable QVector<Lookup> m_lookups;
+    QVector<int> m_lookupOf; // per field: its look-up, or -1
 
-    QVector<Row> m_rows;
+    RowStore m_store;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
@@ -185,6 +230,7 @@ private:
     Row m_buffer;            // the row being edited or inserted
     QVector<bool> m_changed; // fields assigned in the buffer
     Row* m_calcRow = nullptr;
+    int m_calcStoredRow = -1; // the stored row being computed while fetching
     int m_disableCount = 0;
     bool m_pendingReset = false;
     int m_generation = 0;

@@ -8,17 +8,6 @@
 
 namespace db {
 
-namespace {
-
-QString errorText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.driverText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
-    return t;
-}
-
-} // namespace
-
 Statement::Statement(Connection& connection, const QString& sql) : m_connection(connection) {
     const ParsedStatement st = parseParameters(connection.dialect().translate(sql));
     m_text = st.text;

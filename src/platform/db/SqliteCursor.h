@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/FieldDef.h"
+
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class RowStore;
+
+// Where a field's value comes from in a result row.
+struct ColumnRead {
+    int field;
+    int column;
+    FieldType type;
+};
+
+// A statement run on the SQLite connection that Qt's QSQLITE driver holds, its rows read
+// with SQLite's own calls straight into a RowStore, so that no QVariant is made per value.
+// Values are bound, and columns named, as that driver does it; what the driver would
+// return as a QVariant is what the store ends up holding.
+class SqliteCursor {
+public:
+    // Whether this program's SQLite library is the one Qt's SQLite driver runs on: only then
+    // may a handle of the driver be used with it. False where the program is built without it.
+    static bool sharesDriverLibrary();
+
+    // The text has '?' markers, one per value. Throws DbError with the server's message.
+    SqliteCursor(sqlite3* db, const QString& text, const QVariantList& values);
+    ~SqliteCursor();
+    SqliteCursor(const SqliteCursor&) = delete;
+    SqliteCursor& operator=(const SqliteCursor&) = delete;
+
+    // The result's columns, named as the driver names them (for QSqlRecord::indexOf).
+    QSqlRecord record() const;
+    // Steps to the next row; false past the last one. Throws DbError when the step fails.
+    bool next();
+    // Appends the current row to the store.
+    void readRow(RowStore& store, const QVector<ColumnRead>& reads) const;
+
+private:
+    [[noreturn]] void fail(int code) const;
+    QVariant driverValue(int column) const;
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_text;
+};
+
+} // namespace db

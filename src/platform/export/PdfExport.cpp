@@ -97,11 +97,8 @@ Outcome writePdf(QIODevice& out, const TableSource& table, const Heading& headin
         const QFontMetricsF fm(font(points), &writer);
         const QFontMetricsF fmb(font(points, true), &writer);
         for (int c = 0; c < cols.size(); ++c) {
-            // a caption may wrap onto a second line at its blanks
-            const QString cap = cols[c].caption;
-            double capWidth = fmb.horizontalAdvance(cap) / 2.0;
-            for (const QString& word : cap.split(u' ', Qt::SkipEmptyParts))
-                capWidth = std::max(capWidth, fmb.horizontalAdvance(word));
+            // a caption wraps onto a second line only in a column made narrower than it
+            const double capWidth = fmb.horizontalAdvance(cols[c].caption);
             double w = capWidth;
             for (const QString& t : longest[c])
                 w = std::max(w, fm.horizontalAdvance(t));

@@ -22,6 +22,12 @@ Outcome written() {
     return {Outcome::Status::Written, {}};
 }
 
+QString writeError(const QIODevice& out) {
+    // the device may not know why; the system's last word does
+    const QString why = out.errorString();
+    return why.isEmpty() || why == QLatin1String("Unknown error") ? qt_error_string() : why;
+}
+
 namespace {
 
 // CSV in the form a Turkish spreadsheet opens directly: UTF-8 with a byte-order mark, ';'
@@ -70,12 +76,12 @@ Outcome writeCsv(QIODevice& out, const TableSource& table, const Progress& progr
         }
         buf += "\r\n";
         if (buf.size() > (1 << 16)) {
-            if (out.write(buf) != buf.size()) return failed(out.errorString());
+            if (out.write(buf) != buf.size()) return failed(writeError(out));
             buf.clear();
         }
         if (!tick.row(r + 1)) return cancelled();
     }
-    if (out.write(buf) != buf.size()) return failed(out.errorString());
+    if (out.write(buf) != buf.size()) return failed(writeError(out));
     return written();
 }
 
@@ -199,7 +205,7 @@ Outcome writeTable(Format format, const QString& path, const TableSource& table,
         if (o.status == Outcome::Status::Failed) return failure(o.error);
         return o;
     }
-    if (!file.commit()) return failure(file.errorString());
+    if (!file.commit()) return failure(detail::writeError(file));
     return o;
 }
 

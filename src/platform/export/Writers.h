@@ -29,5 +29,7 @@ Outcome writePdf(QIODevice& out, const TableSource& table, const Heading& headin
 Outcome failed(const QString& error);
 Outcome cancelled();
 Outcome written();
+// Why a write to out failed.
+QString writeError(const QIODevice& out);
 
 } // namespace exporter::detail

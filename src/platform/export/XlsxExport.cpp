@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -52,6 +53,72 @@ private:
 
 QString lxwError(lxw_error e) {
     return QString::fromUtf8(lxw_strerror(e));
+}
+
+quint32 le(const QByteArray& b, qsizetype at, int bytes) {
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b.at(at + i));
+    return v;
+}
+
+// The library writes a long sheet through a temporary file and does not notice when the
+// system refuses part of it (a full disk): the workbook then closes without its last rows.
+// So the finished file is read back: the sheet must end with the last row written.
+bool sheetEndsWithRow(const QString& xlsxPath, int lastRow) {
+    QFile f(xlsxPath);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray zip = f.readAll();
+    // end of central directory, then the sheet's entry in it
+    const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > zip.size()) return false;
+    qsizetype at = qsizetype(le(zip, eocd + 16, 4));
+    const int entries = int(le(zip, eocd + 10, 2));
+    const QByteArray name("xl/worksheets/sheet1.xml");
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > zip.size() || le(zip, at, 4) != 0x02014b50) return false;
+        const int method = int(le(zip, at + 10, 2));
+        const qsizetype packed = qsizetype(le(zip, at + 20, 4));
+        const int n = int(le(zip, at + 28, 2)), extra = int(le(zip, at + 30, 2)),
+                  note = int(le(zip, at + 32, 2));
+        const qsizetype local = qsizetype(le(zip, at + 42, 4));
+        if (zip.mid(at + 46, n) != name) {
+            at += 46 + n + extra + note;
+            continue;
+        }
+        if (local + 30 > zip.size()) return false;
+        const qsizetype data =
+            local + 30 + qsizetype(le(zip, local + 26, 2)) + qsizetype(le(zip, local + 28, 2));
+        if (data + packed > zip.size()) return false;
+        QByteArray xml;
+        if (method == 0) {
+            xml = zip.mid(data, packed);
+        } else if (method == 8) {
+            z_stream z{};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
+            z.avail_in = uInt(packed);
+            QByteArray chunk(1 << 16, Qt::Uninitialized);
+            int rc = Z_OK;
+            while (rc == Z_OK) {
+                z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+                z.avail_out = uInt(chunk.size());
+                rc = inflate(&z, Z_NO_FLUSH);
+                xml.append(chunk.constData(), chunk.size() - qsizetype(z.avail_out));
+                // only the end matters
+                if (xml.size() > (1 << 20)) xml.remove(0, xml.size() - (1 << 16));
+            }
+            inflateEnd(&z);
+            if (rc != Z_STREAM_END) return false;
+        } else {
+            return false;
+        }
+        const QByteArray row = "<row r=\"" + QByteArray::number(lastRow) + '"';
+        const qsizetype found = xml.lastIndexOf(row);
+        return found >= 0 && xml.indexOf("</sheetData>", found) > found &&
+               xml.trimmed().endsWith("</worksheet>");
+    }
+    return false;
 }
 
 } // namespace
@@ -154,12 +221,15 @@ Outcome writeXlsx(QIODevice& out, const TableSource& table, const Heading& headi
 
     e = wb.close();
     if (e) return failed(lxwError(e));
+    if (!sheetEndsWithRow(tmpFile, rows + 1))
+        return failed(
+            QStringLiteral("çalışma kitabı eksik kaldı (geçici dosya yazılamadı; disk dolu olabilir)."));
     QFile f(tmpFile);
     if (!f.open(QIODevice::ReadOnly)) return failed(f.errorString());
     while (!f.atEnd()) {
         const QByteArray chunk = f.read(1 << 16);
         if (chunk.isEmpty() && f.error() != QFileDevice::NoError) return failed(f.errorString());
-        if (out.write(chunk) != chunk.size()) return failed(out.errorString());
+        if (out.write(chunk) != chunk.size()) return failed(writeError(out));
     }
     return written();
 }

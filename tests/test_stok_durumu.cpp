@@ -299,13 +299,27 @@ private slots:
     void exitItemsAreListedNowhere() {
         db::Dataset ds(&db());
         reports::StokAc(ds, gunu("15.04.2024"));
-        QList<int> ids;
+        // the items listed, by operation and item number, against those of the register
+        QStringList listelenen;
         for (int r = 0; r < ds.recordCount(); ++r)
-            ids << ds.valueAt(r, ds.fieldIndex(QStringLiteral("ANTHAREKETID"))).toInt();
-        std::sort(ids.begin(), ids.end());
-        QCOMPARE(ids, m_girisKalemleri);
-        for (int id : m_cikisKalemleri)
-            QVERIFY(!ids.contains(id));
+            listelenen << ds.valueAt(r, ds.fieldIndex(QStringLiteral("ANTBEYANNAMEID"))).toString() + u'/' +
+                              ds.valueAt(r, ds.fieldIndex(QStringLiteral("KALEMSIRANO"))).toString();
+        const auto kalemler = [&](const QList<int>& ids) {
+            QStringList out;
+            for (int id : ids)
+                out << testing::scalar(db(),
+                                       QStringLiteral("SELECT ANTBEYANNAMEID || '/' || KALEMSIRANO FROM "
+                                                      "ANT_HAREKET WHERE ANTHAREKETID = :I"),
+                                       {id})
+                           .toString();
+            return out;
+        };
+        listelenen.sort();
+        QStringList girisler = kalemler(m_girisKalemleri);
+        girisler.sort();
+        QCOMPARE(listelenen, girisler);
+        for (const QString& k : kalemler(m_cikisKalemleri))
+            QVERIFY2(!listelenen.contains(k), qPrintable(k));
     }
 
     void filters_data() {

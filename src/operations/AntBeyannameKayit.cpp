@@ -20,7 +20,8 @@ Degerler satirDegerleri(const db::Dataset& ds) {
     Degerler out;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         const db::FieldDef& f = ds.fields().at(i);
-        if (!f.calculated && !f.identity && !f.readOnly) out.append({i, ds.value(i)});
+        if (!f.calculated && !f.identity && !f.readOnly)
+            out.append({i, ds.value(i)});
     }
     return out;
 }
@@ -28,7 +29,8 @@ Degerler satirDegerleri(const db::Dataset& ds) {
 // Writes back into the buffer the values that differ from it.
 void geriYaz(db::Dataset& ds, const Degerler& degerler) {
     for (const auto& [i, v] : degerler)
-        if (ds.value(i) != v) ds.setValue(i, v);
+        if (ds.value(i) != v)
+            ds.setValue(i, v);
 }
 
 } // namespace
@@ -36,9 +38,8 @@ void geriYaz(db::Dataset& ds, const Degerler& degerler) {
 QString MukerrerTescilNo(TDM1& dm, const QString& tescilNo) {
     db::Dataset& q = dm.QryGenel2;
     q.close();
-    q.setSql(
-        QStringLiteral("SELECT ANTBEYANNAMEID,TESCILNO,TESCILTARIHI,SAYIMTUTANAKNUMARASI FROM ANT_BEYANNAME "
-                       "WHERE TESCILNO = :TESCILNO"));
+    q.setSql(QStringLiteral("SELECT ANTBEYANNAMEID,TESCILNO,TESCILTARIHI,SAYIMTUTANAKNUMARASI FROM ANT_BEYANNAME "
+                            "WHERE TESCILNO = :TESCILNO"));
     q.setParam(QStringLiteral("TESCILNO"), tescilNo);
     q.open();
     QString mesaj;
@@ -46,8 +47,7 @@ QString MukerrerTescilNo(TDM1& dm, const QString& tescilNo) {
         q.first();
         const QVariant sayim = q.value(QStringLiteral("SAYIMTUTANAKNUMARASI"));
         mesaj = QStringLiteral("HATA: Kaydedilmek istenen antrepo işleme ait ") + tescilNo +
-                QStringLiteral(" tescil nolu beyanname daha önceden ") +
-                (sayim.isNull() ? QString() : sayim.toString()) +
+                QStringLiteral(" tescil nolu beyanname daha önceden ") + (sayim.isNull() ? QString() : sayim.toString()) +
                 QStringLiteral(" sayım tutanak numarası ile kaydedilmiştir! Yeniden kayıt yapılamaz.");
     }
     q.close();
@@ -61,7 +61,8 @@ QString IlkKayit(TDM1& dm, const QString& tescilNo) {
     try {
         dm.DosyaNoKilidiIle([&] {
             mesaj = MukerrerTescilNo(dm, tescilNo);
-            if (!mesaj.isEmpty()) return; // nothing written; the commit ends an empty transaction
+            if (!mesaj.isEmpty())
+                return; // nothing written; the commit ends an empty transaction
             const QVariant tescil = ds.value(QStringLiteral("TESCILTARIHI"));
             const QDateTime tarih = tarihVar(tescil) ? tescil.toDateTime() : sys::Clock::now();
             ds.setValue(QStringLiteral("DOSYAYIL"), tarih.date().year());
@@ -85,16 +86,20 @@ QString IlkKayit(TDM1& dm, const QString& tescilNo) {
 int DosyaYiliniDuzelt(TDM1& dm) {
     db::Dataset& ds = dm.AQANT_Beyanname;
     // a row not stored yet is filed under its registration year by its first save
-    if (ds.state() == db::Dataset::State::Insert) return 0;
+    if (ds.state() == db::Dataset::State::Insert)
+        return 0;
     const QVariant tescil = ds.value(QStringLiteral("TESCILTARIHI"));
-    if (!tarihVar(tescil)) return 0;
+    if (!tarihVar(tescil))
+        return 0;
     const int yil = tescil.toDateTime().date().year();
-    if (yil == ds.value(QStringLiteral("DOSYAYIL")).toInt()) return 0;
+    if (yil == ds.value(QStringLiteral("DOSYAYIL")).toInt())
+        return 0;
     const bool duzenleniyor = ds.state() != db::Dataset::State::Browse;
     const Degerler onceki = satirDegerleri(ds);
     try {
         dm.DosyaNoKilidiIle([&] {
-            if (ds.state() == db::Dataset::State::Browse) ds.edit();
+            if (ds.state() == db::Dataset::State::Browse)
+                ds.edit();
             ds.setValue(QStringLiteral("DOSYAYIL"), yil);
             ds.setValue(QStringLiteral("DOSYASIRA"), int(AntDosyaNoVer(tescil.toDateTime())));
             ds.post();
@@ -115,7 +120,8 @@ int DosyaYiliniDuzelt(TDM1& dm) {
         }
         throw;
     }
-    if (duzenleniyor) ds.edit();
+    if (duzenleniyor)
+        ds.edit();
     return yil;
 }
 

@@ -1,8 +1,9 @@
 #include "reports/StokDurumu.h"
 
-#include "common/Fonksiyonlar.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
 #include "platform/system/Clock.h"
 
 #include <QSqlQuery>
@@ -14,13 +15,19 @@ namespace {
 
 // Expressions both servers read alike. A quantity becomes whole hundredths before it is
 // summed; a declaration number is compared without the blanks around it.
-const QString kGiren = QStringLiteral("CAST(ROUND(COALESCE(h.MIKTAR31, 0) * 100, 0) AS BIGINT)");
+// Whole hundredths stay exact as binary numbers too (up to 2^53), so no conversion is needed.
+const QString kGiren = QStringLiteral("ROUND(COALESCE(h.MIKTAR31, 0) * 100, 0)");
 const QString kAcilan = QStringLiteral("COALESCE(a.ACILAN_K, 0)");
 const QString kGirisTarihi = QStringLiteral("COALESCE(b.ESYACIKISTARIHI, b.TESCILTARIHI)");
 const QString kCikisTarihi = QStringLiteral("COALESCE(cb.ESYACIKISTARIHI, cb.TESCILTARIHI)");
 
 QString kalan() {
     return kGiren + QStringLiteral(" - ") + kAcilan;
+}
+
+// 0 something remains, 1 nothing, 2 more was opened than came in
+QString durumKodu() {
+    return QStringLiteral("CASE WHEN %1 > 0 THEN 0 WHEN %1 = 0 THEN 1 ELSE 2 END").arg(kalan());
 }
 
 // A list column with the order clause that sorts by it; reversed: the column grows as the
@@ -31,9 +38,8 @@ struct Kolon {
     bool ters = false;
 };
 
-db::FieldDef alan(const QString& ad, db::FieldType tur, bool hesaplanan = false) {
-    db::FieldDef f{ad, tur, 0, true, hesaplanan, false};
-    return f;
+db::FieldDef alan(const QString& ad, db::FieldType tur) {
+    return {ad, tur, 0, true, false, false};
 }
 
 const QList<Kolon>& stokKolonlari() {
@@ -51,7 +57,7 @@ const QList<Kolon>& stokKolonlari() {
         {{QStringLiteral("FIRMA"), QStringLiteral("Firma"), 160}, {QStringLiteral("b.FIRMA")}},
         {{QStringLiteral("ANTREPOKODU"), QStringLiteral("Antrepo Kodu"), 80},
          {QStringLiteral("b.ANTREPOKODU")}},
-        {{QStringLiteral("GIRENMIKTAR"), QStringLiteral("Giren Miktar"), 90}, {kGiren}},
+        {{QStringLiteral("GIRENMIKTAR"), QStringLiteral("Giren Miktar"), 90}, {QStringLiteral("h.MIKTAR31")}},
         {{QStringLiteral("OLCUBIRIMI31"), QStringLiteral("Birim"), 45}, {QStringLiteral("h.OLCUBIRIMI31")}},
         {{QStringLiteral("ACILANMIKTAR"), QStringLiteral("Açılan Miktar"), 90}, {kAcilan}},
         {{QStringLiteral("KALANMIKTAR"), QStringLiteral("Kalan Miktar"), 90}, {kalan()}},
@@ -60,8 +66,7 @@ const QList<Kolon>& stokKolonlari() {
         {{QStringLiteral("NETKG"), QStringLiteral("Net KG"), 85}, {QStringLiteral("h.NETKG")}},
         {{QStringLiteral("GIRISTARIHI"), QStringLiteral("Giriş Tarihi"), 80}, {kGirisTarihi}},
         {{QStringLiteral("GUN"), QStringLiteral("Gün"), 45}, {kGirisTarihi}, true},
-        {{QStringLiteral("DURUM"), QStringLiteral("Durum"), 80},
-         {QStringLiteral("CASE WHEN %1 > 0 THEN 0 WHEN %1 = 0 THEN 1 ELSE 2 END").arg(kalan())}},
+        {{QStringLiteral("DURUM"), QStringLiteral("Durum"), 80}, {durumKodu()}},
     };
     return k;
 }
@@ -120,11 +125,32 @@ QDate stokGunu(const StokFiltresi& f) {
     return f.stokTarihi.isValid() ? f.stokTarihi : sys::Clock::today();
 }
 
-QString dosyaNo(const db::Dataset& ds) {
-    const QVariant yil = ds.value(QStringLiteral("DOSYAYIL"));
-    const QVariant sira = ds.value(QStringLiteral("DOSYASIRA"));
-    if (yil.isNull() || sira.isNull()) return {};
-    return FormatDosyaNo(yil.toInt(), sira.toInt());
+// "2024/000057", as FormatDosyaNo writes it, made by the server for every row.
+QString dosyaNo(const db::Dialect& d, const QString& tablo) {
+    return d.concat({d.digits(tablo + QStringLiteral(".DOSYAYIL")), QStringLiteral("'/'"),
+                     d.digits(tablo + QStringLiteral(".DOSYASIRA"), 6)});
+}
+
+const db::Dialect& dialectOf(db::Dataset& ds) {
+    if (!ds.connection()) throw db::DbError(QStringLiteral("%1: bağlantı yok").arg(ds.name()));
+    return ds.connection()->dialect();
+}
+
+db::FieldList alanlar(const QList<QPair<const char*, db::FieldType>>& liste) {
+    db::FieldList out;
+    for (const auto& [ad, tur] : liste)
+        out << alan(QString::fromLatin1(ad), tur);
+    return out;
+}
+
+void ac(db::Dataset& ds, const Sorgu& s, const db::FieldList& alanlar) {
+    ds.close();
+    ds.setFields(alanlar);
+    ds.setOnCalcFields({});
+    ds.setSql(s.sql);
+    for (const auto& [ad, deger] : s.degerler)
+        ds.setParam(ad, deger);
+    ds.open();
 }
 
 } // namespace
@@ -148,7 +174,9 @@ const QList<ui::DbGridColumn>& EslesmeyenKolonlari() {
     return k;
 }
 
-Sorgu StokSorgusu(const StokFiltresi& f) {
+// Every displayed value, the state's words too, comes from the server: the list is long and
+// nothing is computed row by row on this side.
+Sorgu StokSorgusu(const StokFiltresi& f, const db::Dialect& d) {
     Sorgu s;
     const QDate gun = stokGunu(f);
     QStringList kosul = {
@@ -156,6 +184,7 @@ Sorgu StokSorgusu(const StokFiltresi& f) {
         // goods that came in after the day were not there yet; an entry without any date stays
         QStringLiteral("(%1 IS NULL OR %1 < :SONRAKIGUN)").arg(kGirisTarihi),
     };
+    s.degerler << qMakePair(QStringLiteral("GUN"), QVariant(gunBasi(gun)));
     s.degerler << qMakePair(QStringLiteral("SONRAKIGUN"), QVariant(gunBasi(gun.addDays(1))));
     if (!f.antrepoKodu.isEmpty()) {
         kosul << QStringLiteral("b.ANTREPOKODU = :ANTREPOKODU");
@@ -172,27 +201,35 @@ Sorgu StokSorgusu(const StokFiltresi& f) {
         s.degerler << qMakePair(QStringLiteral("ESKISINIR"), QVariant(gunBasi(gun.addDays(-f.gundenEski))));
     }
 
+    const QString acilanNo = d.trimmed(QStringLiteral("ac.ACILACAKBEYANNAMENUMARASI"));
     s.sql =
         QStringList{
-            QStringLiteral("SELECT h.ANTHAREKETID, b.ANTBEYANNAMEID, b.TESCILNO, b.TESCILTARIHI, b.DOSYAYIL, "
-                           "b.DOSYASIRA, h.KALEMSIRANO, h.GTIP, h.TICARITANIMI, b.FIRMA, b.ANTREPOKODU, "
-                           "h.OLCUBIRIMI31, h.KAPADEDI, h.BRUTKG, h.NETKG,"),
-            QStringLiteral("  %1 AS GIRISTARIHI, %2 AS GIREN_K, %3 AS ACILAN_K")
-                .arg(kGirisTarihi, kGiren, kAcilan),
+            QStringLiteral("SELECT b.ANTBEYANNAMEID, b.TESCILNO, b.TESCILTARIHI, %1 AS DOSYANO,")
+                .arg(dosyaNo(d, QStringLiteral("b"))),
+            QStringLiteral("  h.KALEMSIRANO, h.GTIP, h.TICARITANIMI, b.FIRMA, b.ANTREPOKODU, h.OLCUBIRIMI31, "
+                           "h.KAPADEDI, h.BRUTKG, h.NETKG,"),
+            // the entered quantity as stored; what was opened and what remains come from whole
+            // hundredths, divided only at the end: the nearest binary value to the decimal
+            QStringLiteral("  %1 AS GIRISTARIHI, h.MIKTAR31 AS GIRENMIKTAR, %2 / 100.0 AS ACILANMIKTAR,")
+                .arg(kGirisTarihi, kAcilan),
+            QStringLiteral("  (%1) / 100.0 AS KALANMIKTAR, %2 AS GUN,")
+                .arg(kalan(), d.daysBetween(kGirisTarihi, QStringLiteral(":GUN"))),
+            QStringLiteral("  CASE WHEN %1 > 0 THEN %2 WHEN %1 = 0 THEN %3 ELSE %4 END AS DURUM")
+                .arg(kalan(), d.textLiteral(DurumAcik), d.textLiteral(DurumKapandi),
+                     d.textLiteral(DurumFazlaAcma)),
             QStringLiteral("FROM ANT_HAREKET h"),
             QStringLiteral("JOIN ANT_BEYANNAME b ON b.ANTBEYANNAMEID = h.ANTBEYANNAMEID"),
             // the openings of exits up to the day, summed per declaration number and item
-            QStringLiteral("LEFT JOIN (SELECT LTRIM(RTRIM(ac.ACILACAKBEYANNAMENUMARASI)) AS TESCILNO, "
-                           "ac.ACILACAKKALEMSIRANO AS KALEMSIRANO,"),
-            QStringLiteral(
-                "    SUM(CAST(ROUND(COALESCE(ac.ACMAMIKTARI, 0) * 100, 0) AS BIGINT)) AS ACILAN_K"),
+            QStringLiteral("LEFT JOIN (SELECT %1 AS TESCILNO, ac.ACILACAKKALEMSIRANO AS KALEMSIRANO,")
+                .arg(acilanNo),
+            QStringLiteral("    SUM(ROUND(ac.ACMAMIKTARI * 100, 0)) AS ACILAN_K"),
             QStringLiteral("  FROM ANT_ACMA ac"),
             QStringLiteral("  JOIN ANT_HAREKET ch ON ch.ANTHAREKETID = ac.ANTHAREKETID"),
             QStringLiteral("  JOIN ANT_BEYANNAME cb ON cb.ANTBEYANNAMEID = ch.ANTBEYANNAMEID"),
             QStringLiteral("  WHERE cb.GIRISCIKIS = 1 AND %1 < :SONRAKIGUN").arg(kCikisTarihi),
-            QStringLiteral(
-                "  GROUP BY LTRIM(RTRIM(ac.ACILACAKBEYANNAMENUMARASI)), ac.ACILACAKKALEMSIRANO) a"),
-            QStringLiteral("  ON a.TESCILNO = LTRIM(RTRIM(b.TESCILNO)) AND a.KALEMSIRANO = h.KALEMSIRANO"),
+            QStringLiteral("  GROUP BY %1, ac.ACILACAKKALEMSIRANO) a").arg(acilanNo),
+            QStringLiteral("  ON a.TESCILNO = %1 AND a.KALEMSIRANO = h.KALEMSIRANO")
+                .arg(d.trimmed(QStringLiteral("b.TESCILNO"))),
             QStringLiteral("WHERE ") + kosul.join(QStringLiteral(" AND ")),
             siralama(stokKolonlari(), f.siralamaKolonu, f.azalan,
                      {kGirisTarihi + QStringLiteral(" ASC"), QStringLiteral("b.TESCILNO ASC"),
@@ -203,7 +240,7 @@ Sorgu StokSorgusu(const StokFiltresi& f) {
     return s;
 }
 
-Sorgu EslesmeyenSorgusu(const StokFiltresi& f) {
+Sorgu EslesmeyenSorgusu(const StokFiltresi& f, const db::Dialect& d) {
     Sorgu s;
     const QDate gun = stokGunu(f);
     QStringList kosul = {QStringLiteral("cb.GIRISCIKIS = 1"), QStringLiteral("g.TESCILNO IS NULL"),
@@ -217,29 +254,31 @@ Sorgu EslesmeyenSorgusu(const StokFiltresi& f) {
         kosul << QStringLiteral("cb.FIRMA = :FIRMA");
         s.degerler << qMakePair(QStringLiteral("FIRMA"), QVariant(f.firma));
     }
-    const QString acilan = QStringLiteral("LTRIM(RTRIM(ac.ACILACAKBEYANNAMENUMARASI))");
+    const QString acilan = d.trimmed(QStringLiteral("ac.ACILACAKBEYANNAMENUMARASI"));
+    const QString giris = d.trimmed(QStringLiteral("gb.TESCILNO"));
     s.sql =
         QStringList{
             QStringLiteral(
-                "SELECT ac.ANTACMAID, cb.ANTBEYANNAMEID, cb.TESCILNO, %1 AS CIKISTARIHI, cb.DOSYAYIL, "
-                "cb.DOSYASIRA, ch.KALEMSIRANO, cb.FIRMA, cb.ANTREPOKODU,")
-                .arg(kCikisTarihi),
-            QStringLiteral("  ac.ACILACAKBEYANNAMENUMARASI, ac.ACILACAKKALEMSIRANO, "
-                           "CAST(ROUND(COALESCE(ac.ACMAMIKTARI, 0) * 100, 0) AS BIGINT) AS ACMA_K,"),
-            QStringLiteral("  CASE WHEN gd.TESCILNO IS NULL THEN 0 ELSE 1 END AS BEYANNAMEVAR"),
+                "SELECT ac.ANTACMAID, cb.ANTBEYANNAMEID, cb.TESCILNO, %1 AS CIKISTARIHI, %2 AS DOSYANO,")
+                .arg(kCikisTarihi, dosyaNo(d, QStringLiteral("cb"))),
+            QStringLiteral("  ch.KALEMSIRANO, cb.FIRMA, cb.ANTREPOKODU, ac.ACILACAKBEYANNAMENUMARASI, "
+                           "ac.ACILACAKKALEMSIRANO,"),
+            QStringLiteral("  ROUND(ac.ACMAMIKTARI * 100, 0) / 100.0 AS ACMAMIKTARI,"),
+            QStringLiteral("  CASE WHEN gd.TESCILNO IS NULL THEN %1 ELSE %2 END AS NEDEN")
+                .arg(d.textLiteral(QStringLiteral("Beyanname kayıtta yok")),
+                     d.textLiteral(QStringLiteral("Kalem kayıtta yok"))),
             QStringLiteral("FROM ANT_ACMA ac"),
             QStringLiteral("JOIN ANT_HAREKET ch ON ch.ANTHAREKETID = ac.ANTHAREKETID"),
             QStringLiteral("JOIN ANT_BEYANNAME cb ON cb.ANTBEYANNAMEID = ch.ANTBEYANNAMEID"),
             // the entry items of the register, and their declarations
-            QStringLiteral("LEFT JOIN (SELECT LTRIM(RTRIM(gb.TESCILNO)) AS TESCILNO, gh.KALEMSIRANO FROM "
-                           "ANT_HAREKET gh"),
+            QStringLiteral("LEFT JOIN (SELECT %1 AS TESCILNO, gh.KALEMSIRANO FROM ANT_HAREKET gh").arg(giris),
             QStringLiteral(
                 "  JOIN ANT_BEYANNAME gb ON gb.ANTBEYANNAMEID = gh.ANTBEYANNAMEID WHERE gb.GIRISCIKIS = 0"),
-            QStringLiteral("  GROUP BY LTRIM(RTRIM(gb.TESCILNO)), gh.KALEMSIRANO) g"),
+            QStringLiteral("  GROUP BY %1, gh.KALEMSIRANO) g").arg(giris),
             QStringLiteral("  ON g.TESCILNO = %1 AND g.KALEMSIRANO = ac.ACILACAKKALEMSIRANO").arg(acilan),
-            QStringLiteral("LEFT JOIN (SELECT LTRIM(RTRIM(TESCILNO)) AS TESCILNO FROM ANT_BEYANNAME WHERE "
-                           "GIRISCIKIS = 0"),
-            QStringLiteral("  GROUP BY LTRIM(RTRIM(TESCILNO))) gd ON gd.TESCILNO = %1").arg(acilan),
+            QStringLiteral("LEFT JOIN (SELECT %1 AS TESCILNO FROM ANT_BEYANNAME gb WHERE gb.GIRISCIKIS = 0")
+                .arg(giris),
+            QStringLiteral("  GROUP BY %1) gd ON gd.TESCILNO = %2").arg(giris, acilan),
             QStringLiteral("WHERE ") + kosul.join(QStringLiteral(" AND ")),
             siralama(eslesmeyenKolonlari(), f.siralamaKolonu, f.azalan,
                      {kCikisTarihi + QStringLiteral(" ASC"), QStringLiteral("cb.TESCILNO ASC"),
@@ -251,88 +290,44 @@ Sorgu EslesmeyenSorgusu(const StokFiltresi& f) {
 }
 
 void StokAc(db::Dataset& ds, const StokFiltresi& f) {
-    const Sorgu s = StokSorgusu(f);
-    ds.close();
-    ds.setFields({
-        alan(QStringLiteral("ANTHAREKETID"), db::FieldType::Integer),
-        alan(QStringLiteral("ANTBEYANNAMEID"), db::FieldType::Integer),
-        alan(QStringLiteral("TESCILNO"), db::FieldType::Text),
-        alan(QStringLiteral("TESCILTARIHI"), db::FieldType::DateTime),
-        alan(QStringLiteral("DOSYAYIL"), db::FieldType::Integer),
-        alan(QStringLiteral("DOSYASIRA"), db::FieldType::Integer),
-        alan(QStringLiteral("KALEMSIRANO"), db::FieldType::Integer),
-        alan(QStringLiteral("GTIP"), db::FieldType::Text),
-        alan(QStringLiteral("TICARITANIMI"), db::FieldType::Text),
-        alan(QStringLiteral("FIRMA"), db::FieldType::Text),
-        alan(QStringLiteral("ANTREPOKODU"), db::FieldType::Text),
-        alan(QStringLiteral("OLCUBIRIMI31"), db::FieldType::Text),
-        alan(QStringLiteral("KAPADEDI"), db::FieldType::Integer),
-        alan(QStringLiteral("BRUTKG"), db::FieldType::Decimal),
-        alan(QStringLiteral("NETKG"), db::FieldType::Decimal),
-        alan(QStringLiteral("GIRISTARIHI"), db::FieldType::DateTime),
-        alan(QStringLiteral("GIREN_K"), db::FieldType::LargeInt),
-        alan(QStringLiteral("ACILAN_K"), db::FieldType::LargeInt),
-        alan(QStringLiteral("DOSYANO"), db::FieldType::Text, true),
-        alan(QStringLiteral("GIRENMIKTAR"), db::FieldType::Decimal, true),
-        alan(QStringLiteral("ACILANMIKTAR"), db::FieldType::Decimal, true),
-        alan(QStringLiteral("KALANMIKTAR"), db::FieldType::Decimal, true),
-        alan(QStringLiteral("GUN"), db::FieldType::Integer, true),
-        alan(QStringLiteral("DURUM"), db::FieldType::Text, true),
-    });
-    const QDate gun = stokGunu(f);
-    ds.setOnCalcFields([gun](db::Dataset& d) {
-        const qint64 giren = d.value(QStringLiteral("GIREN_K")).toLongLong();
-        const qint64 acilan = d.value(QStringLiteral("ACILAN_K")).toLongLong();
-        const qint64 kalan = giren - acilan;
-        d.setCalcValue(QStringLiteral("DOSYANO"), dosyaNo(d));
-        d.setCalcValue(QStringLiteral("GIRENMIKTAR"), Miktar(giren));
-        d.setCalcValue(QStringLiteral("ACILANMIKTAR"), Miktar(acilan));
-        d.setCalcValue(QStringLiteral("KALANMIKTAR"), Miktar(kalan));
-        const QDateTime giris = d.value(QStringLiteral("GIRISTARIHI")).toDateTime();
-        d.setCalcValue(QStringLiteral("GUN"),
-                       giris.isValid() ? QVariant(int(giris.date().daysTo(gun))) : QVariant());
-        d.setCalcValue(QStringLiteral("DURUM"), kalan > 0    ? DurumAcik
-                                                : kalan == 0 ? DurumKapandi
-                                                             : DurumFazlaAcma);
-    });
-    ds.setSql(s.sql);
-    for (const auto& [ad, deger] : s.degerler)
-        ds.setParam(ad, deger);
-    ds.open();
+    using T = db::FieldType;
+    ac(ds, StokSorgusu(f, dialectOf(ds)),
+       alanlar({{"ANTBEYANNAMEID", T::Integer},
+                {"TESCILNO", T::Text},
+                {"TESCILTARIHI", T::DateTime},
+                {"DOSYANO", T::Text},
+                {"KALEMSIRANO", T::Integer},
+                {"GTIP", T::Text},
+                {"TICARITANIMI", T::Text},
+                {"FIRMA", T::Text},
+                {"ANTREPOKODU", T::Text},
+                {"OLCUBIRIMI31", T::Text},
+                {"KAPADEDI", T::Integer},
+                {"BRUTKG", T::Decimal},
+                {"NETKG", T::Decimal},
+                {"GIRISTARIHI", T::DateTime},
+                {"GIRENMIKTAR", T::Decimal},
+                {"ACILANMIKTAR", T::Decimal},
+                {"KALANMIKTAR", T::Decimal},
+                {"GUN", T::Integer},
+                {"DURUM", T::Text}}));
 }
 
 void EslesmeyenAc(db::Dataset& ds, const StokFiltresi& f) {
-    const Sorgu s = EslesmeyenSorgusu(f);
-    ds.close();
-    ds.setFields({
-        alan(QStringLiteral("ANTACMAID"), db::FieldType::Integer),
-        alan(QStringLiteral("ANTBEYANNAMEID"), db::FieldType::Integer),
-        alan(QStringLiteral("TESCILNO"), db::FieldType::Text),
-        alan(QStringLiteral("CIKISTARIHI"), db::FieldType::DateTime),
-        alan(QStringLiteral("DOSYAYIL"), db::FieldType::Integer),
-        alan(QStringLiteral("DOSYASIRA"), db::FieldType::Integer),
-        alan(QStringLiteral("KALEMSIRANO"), db::FieldType::Integer),
-        alan(QStringLiteral("FIRMA"), db::FieldType::Text),
-        alan(QStringLiteral("ANTREPOKODU"), db::FieldType::Text),
-        alan(QStringLiteral("ACILACAKBEYANNAMENUMARASI"), db::FieldType::Text),
-        alan(QStringLiteral("ACILACAKKALEMSIRANO"), db::FieldType::Integer),
-        alan(QStringLiteral("ACMA_K"), db::FieldType::LargeInt),
-        alan(QStringLiteral("BEYANNAMEVAR"), db::FieldType::Integer),
-        alan(QStringLiteral("DOSYANO"), db::FieldType::Text, true),
-        alan(QStringLiteral("ACMAMIKTARI"), db::FieldType::Decimal, true),
-        alan(QStringLiteral("NEDEN"), db::FieldType::Text, true),
-    });
-    ds.setOnCalcFields([](db::Dataset& d) {
-        d.setCalcValue(QStringLiteral("DOSYANO"), dosyaNo(d));
-        d.setCalcValue(QStringLiteral("ACMAMIKTARI"), Miktar(d.value(QStringLiteral("ACMA_K")).toLongLong()));
-        d.setCalcValue(QStringLiteral("NEDEN"), d.value(QStringLiteral("BEYANNAMEVAR")).toInt() == 0
-                                                    ? QStringLiteral("Beyanname kayıtta yok")
-                                                    : QStringLiteral("Kalem kayıtta yok"));
-    });
-    ds.setSql(s.sql);
-    for (const auto& [ad, deger] : s.degerler)
-        ds.setParam(ad, deger);
-    ds.open();
+    using T = db::FieldType;
+    ac(ds, EslesmeyenSorgusu(f, dialectOf(ds)),
+       alanlar({{"ANTACMAID", T::Integer},
+                {"ANTBEYANNAMEID", T::Integer},
+                {"TESCILNO", T::Text},
+                {"CIKISTARIHI", T::DateTime},
+                {"DOSYANO", T::Text},
+                {"KALEMSIRANO", T::Integer},
+                {"FIRMA", T::Text},
+                {"ANTREPOKODU", T::Text},
+                {"ACILACAKBEYANNAMENUMARASI", T::Text},
+                {"ACILACAKKALEMSIRANO", T::Integer},
+                {"ACMAMIKTARI", T::Decimal},
+                {"NEDEN", T::Text}}));
 }
 
 QStringList FiltreMetni(const StokFiltresi& f, const QList<ui::DbGridColumn>& kolonlar) {
@@ -352,30 +347,32 @@ QStringList FiltreMetni(const StokFiltresi& f, const QList<ui::DbGridColumn>& ko
 std::optional<KalanBilgisi> KalemKalani(db::Connection& c, const QString& tescilNo, int kalemSiraNo,
                                         int haricAcmaId) {
     const QString no = tescilNo.trimmed();
+    const db::Dialect& d = c.dialect();
     QSqlQuery q = c.run(
         QStringList{
             QStringLiteral("SELECT e.ADET, e.GIREN, e.BIRIM,"),
-            QStringLiteral("  (SELECT SUM(CAST(ROUND(COALESCE(ac.ACMAMIKTARI, 0) * 100, 0) AS BIGINT)) FROM "
-                           "ANT_ACMA ac"),
+            QStringLiteral("  (SELECT SUM(ROUND(ac.ACMAMIKTARI * 100, 0)) FROM ANT_ACMA ac"),
             QStringLiteral("   JOIN ANT_HAREKET ch ON ch.ANTHAREKETID = ac.ANTHAREKETID"),
             QStringLiteral("   JOIN ANT_BEYANNAME cb ON cb.ANTBEYANNAMEID = ch.ANTBEYANNAMEID"),
-            QStringLiteral(
-                "   WHERE cb.GIRISCIKIS = 1 AND LTRIM(RTRIM(ac.ACILACAKBEYANNAMENUMARASI)) = :NO1"),
+            QStringLiteral("   WHERE cb.GIRISCIKIS = 1 AND %1 = :NO1")
+                .arg(d.trimmed(QStringLiteral("ac.ACILACAKBEYANNAMENUMARASI"))),
             QStringLiteral("   AND ac.ACILACAKKALEMSIRANO = :KALEM1 AND ac.ANTACMAID <> :HARIC)"),
             QStringLiteral("FROM (SELECT COUNT(*) AS ADET, SUM(%1) AS GIREN, MIN(h.OLCUBIRIMI31) AS BIRIM")
                 .arg(kGiren),
             QStringLiteral("  FROM ANT_HAREKET h"),
             QStringLiteral("  JOIN ANT_BEYANNAME b ON b.ANTBEYANNAMEID = h.ANTBEYANNAMEID"),
-            QStringLiteral("  WHERE b.GIRISCIKIS = 0 AND LTRIM(RTRIM(b.TESCILNO)) = :NO2 AND h.KALEMSIRANO = "
-                           ":KALEM2) e"),
+            QStringLiteral("  WHERE b.GIRISCIKIS = 0 AND %1 = :NO2 AND h.KALEMSIRANO = :KALEM2) e")
+                .arg(d.trimmed(QStringLiteral("b.TESCILNO"))),
         }
             .join(u'\n'),
         {no, kalemSiraNo, haricAcmaId, no, kalemSiraNo});
+    // sums of whole hundredths, which may come back as binary numbers
+    const auto yuzdelik = [&](int i) { return qint64(std::llround(q.value(i).toDouble())); };
     if (!q.next() || q.value(0).toLongLong() == 0) return std::nullopt;
     KalanBilgisi k;
-    k.giren = q.value(1).toLongLong();
+    k.giren = yuzdelik(1);
     k.birim = q.value(2).toString();
-    k.acilan = q.value(3).toLongLong();
+    k.acilan = yuzdelik(3);
     return k;
 }
 

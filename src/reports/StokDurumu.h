@@ -15,6 +15,7 @@
 namespace db {
 class Connection;
 class Dataset;
+class Dialect;
 } // namespace db
 
 // The warehouse stock: what every entry item brought in, what the exits opened of it up to
@@ -47,15 +48,15 @@ struct Sorgu {
 
 // The stock list: one row per item of an entry operation, these columns in this order.
 const QList<ui::DbGridColumn>& StokKolonlari();
-Sorgu StokSorgusu(const StokFiltresi& filtre);
+Sorgu StokSorgusu(const StokFiltresi& filtre, const db::Dialect& dialect);
 
 // Openings of exits that name an entry declaration, or an item of it, that the register
 // does not hold (goods carried over from an earlier register, a mistyped number).
 const QList<ui::DbGridColumn>& EslesmeyenKolonlari();
-Sorgu EslesmeyenSorgusu(const StokFiltresi& filtre);
+Sorgu EslesmeyenSorgusu(const StokFiltresi& filtre, const db::Dialect& dialect);
 
-// Runs the list's statement on the dataset (fixed fields, computed columns for the as-of
-// day). Throws db::DbError.
+// Runs the list's statement on the dataset, every shown value computed by the server.
+// Throws db::DbError.
 void StokAc(db::Dataset& ds, const StokFiltresi& filtre);
 void EslesmeyenAc(db::Dataset& ds, const StokFiltresi& filtre);
 

@@ -1,7 +1,13 @@
+#include "acquisition/AktarimKomutlari.h"
+#include "acquisition/formTopluBeyannameGetir.h"
+#include "acquisition/formVeriGetir.h"
 #include "diagnostics/formHakkinda.h"
 #include "lookup/formAntSabitler.h"
+#include "operations/AltPencereler.h"
+#include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
 #include "platform/ui/Messages.h"
+#include "reports/RaporKomutu.h"
 #include "reports/RaporLink.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
@@ -11,10 +17,28 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTextStream>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The commands that run without a window.
+void KomutlariKaydet() {
+    startup::KomutEkle(reports::YazdirKomutu());
+    startup::KomutEkle(acquisition::IceAktarKomutu());
+    startup::KomutEkle(acquisition::GetirKomutu());
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    KomutlariKaydet();
+    // An unattended command needs no screen: it runs where no display exists (cron, ssh).
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (startup::KomutBul(QString::fromLocal8Bit(argv[i]).section(u'=', 0, 0)))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+
     // Qt takes its own options (-reverse, -style...) out of the arguments; what follows "--"
     // belongs to the login and must reach it whole.
     int qtArgc = argc;
@@ -38,12 +62,19 @@ int main(int argc, char* argv[]) {
     }
     if (!komut.hata.isEmpty()) {
         ui::ShowMessage(QStringLiteral("HATA: ") + komut.hata);
-        return startup::KomutSatiriHatasi;
+        return komut.komut ? int(startup::KomutKullanimHatasi) : int(startup::KomutSatiriHatasi);
     }
 
     TDM1 dm;
     DM1 = &dm;
     const auto ayarlar = startup::readConfig(startup::findConfigFile(komut.config));
+    if (komut.komut) {
+        QTextStream out(stdout);
+        const int sonuc =
+            startup::KomutCalistir(dm, ayarlar, *komut.komut, komut.komutArgumanlari, komut.giris, out);
+        DM1 = nullptr;
+        return sonuc;
+    }
 
     startup::Adimlar adimlar;
     adimlar.guncellemeKontrol = startup::GuncellemeKontrol;
@@ -56,7 +87,16 @@ int main(int argc, char* argv[]) {
     int code = 0;
     {
         TfrmMain frmMain(dm);
+        frmMain.AntBeyannameAc = [&frmMain, &dm](bool yeni) {
+            AntBeyannameDuzenle(&frmMain, dm, yeni, [&dm](TfrmAntBeyanname& frm) {
+                AltPencereleriBagla(frm, dm);
+                frm.VeriGetir = [&dm](QWidget* parent, const QString& tescilNo, bool YeniAntBeyanname) {
+                    return acquisition::VeriGetirAc(parent, dm, tescilNo, YeniAntBeyanname);
+                };
+            });
+        };
         frmMain.AntSabitlerAc = [&frmMain] { AntSabitlerDuzenle(&frmMain); };
+        frmMain.TopluBeyannameGetirAc = [&frmMain, &dm] { acquisition::TopluBeyannameGetirAc(&frmMain, dm); };
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };
         frmMain.HakkindaAc = [&frmMain] { HakkindaGoster(&frmMain); };
         // without a window manager (e.g. a bare X server) maximising is not honoured

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/db/Connection.h"
+#include "platform/soap/Client.h"
 #include "schema/DataModule1.h"
 #include "startup/Baglanti.h"
 #include "startup/Baslangic.h"
@@ -199,6 +200,13 @@ private slots:
                                         << "Surucu \"sqlite\" ya da \"sqlserver\" olmalı";
         QTest::newRow("bad base64") << QByteArray("[Baglanti]\nDatabaseSifre.base64=***\n") << 2
                                     << "DatabaseSifre.base64 geçerli bir base64 metni değil";
+        const QString zamanAsimi =
+            QStringLiteral("WebZamanAsimi 1 ile 3600 arasında bir saniye sayısı olmalı");
+        QTest::newRow("web time-out with a unit")
+            << QByteArray("[Baglanti]\nSunucuAdi=a\nWebZamanAsimi=90 sn\n") << 3 << zamanAsimi;
+        QTest::newRow("web time-out 0") << QByteArray("[Baglanti]\nwebzamanasimi=0\n") << 2 << zamanAsimi;
+        QTest::newRow("web time-out beyond an hour")
+            << QByteArray("[Baglanti]\nWebZamanAsimi=3601\n") << 2 << zamanAsimi;
     }
     void hataliDosya() {
         QFETCH(QByteArray, ini);
@@ -220,6 +228,31 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("HATA: Bağlantı ayarları okunamadı. ") + a.hata});
         QVERIFY(!dm.TarvoDB.isOpen());
         QVERIFY(!giris);
+    }
+
+    // The seconds a web service is given to answer, from the start on for every call.
+    void webTimeOutSetsTheClientsDefault_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("not given") << QByteArray("[Baglanti]\nSurucu=sqlite\n") << 60000;
+        QTest::newRow("given") << QByteArray("[Baglanti]\nWebZamanAsimi = 5\n") << 5000;
+        QTest::newRow("an hour") << QByteArray("[Baglanti]\nWebZamanAsimi=3600\n") << 3600000;
+    }
+    void webTimeOutSetsTheClientsDefault() {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, ms);
+        const int onceki = soap::Client::defaultTimeoutMs();
+        const auto geriAl = qScopeGuard([&] { soap::Client::setDefaultTimeoutMs(onceki); });
+        soap::Client::setDefaultTimeoutMs(1);
+        QTemporaryDir dir;
+        const auto a = startup::readConfig(yaz(dir, ini));
+        QCOMPARE(a.hata, QString());
+        QCOMPARE(a.WebZamanAsimi * 1000, ms);
+        testing::MessageRecorder msgs;
+        TDM1 dm;
+        QCOMPARE(startup::BaslangicSirasi(dm, a, {}), int(startup::SunucuYok)); // no server in these files
+        QCOMPARE(soap::Client::defaultTimeoutMs(), ms);
+        QCOMPARE(soap::Client().timeoutMs(), ms);
     }
 
     void missingFileGivesEmptySettings() {

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <QSqlQuery>
+
 #include "platform/db/DbError.h"
 #include "schema/DataModule1.h"
 
@@ -94,6 +96,40 @@ private slots:
         ds.post();
         QCOMPARE(ds.field(QStringLiteral("GUMRUKKODUSTR")).asString(), QStringLiteral("Bursa Gümrük Müdürlüğü"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, ds.setValue(QStringLiteral("GIRISCIKISSTR"), QStringLiteral("x")));
+    }
+
+    // The searches every save and every list row makes go through an index, not a table scan.
+    void searchesUseTheirIndexes_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("duplicate check") << "SELECT ANTBEYANNAMEID FROM ANT_BEYANNAME WHERE TESCILNO = 'X'"
+                                         << "IX_ANT_BEYANNAME_TESCILNO";
+        QTest::newRow("numbering") << "SELECT MAX(DOSYASIRA) FROM ANT_BEYANNAME WHERE DOSYAYIL = 2024"
+                                   << "IX_ANT_BEYANNAME_DOSYA";
+        QTest::newRow("items") << "SELECT * FROM ANT_HAREKET WHERE ANTBEYANNAMEID = 1" << "IX_ANT_HAREKET_BEYANNAME";
+        QTest::newRow("guarantees") << "SELECT * FROM ANT_TEMINAT WHERE ANTBEYANNAMEID = 1"
+                                    << "IX_ANT_TEMINAT_BEYANNAME";
+        QTest::newRow("openings") << "SELECT * FROM ANT_ACMA WHERE ANTHAREKETID = 1" << "IX_ANT_ACMA_HAREKET";
+        QTest::newRow("summary declarations") << "SELECT * FROM ANT_OZETBEYAN WHERE ANTHAREKETID = 1"
+                                              << "IX_ANT_OZETBEYAN_HAREKET";
+    }
+    void searchesUseTheirIndexes() {
+        QFETCH(QString, sql);
+        QFETCH(QString, index);
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        QSqlQuery q = dm->TarvoDB.run(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {});
+        QString plan;
+        while (q.next())
+            plan += q.value(3).toString() + u'\n';
+        QVERIFY2(plan.contains(index), qPrintable(plan));
+        // a second start finds them and changes nothing
+        dm->IndeksleriOlustur();
+        QCOMPARE(testing::scalar(dm->TarvoDB,
+                                 QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = :N"),
+                                 {index})
+                     .toInt(),
+                 1);
     }
 
     void childDatasetsAndLongRegistrationNumber() {

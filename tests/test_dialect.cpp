@@ -110,6 +110,12 @@ private slots:
             << QStringLiteral(
                    "if exists (select 1 from  syscolumns where  name = 'TESCILNO' AND id = 1205579333 "
                    "and length = 20) ALTER TABLE ANT_BEYANNAME ALTER COLUMN TESCILNO varchar(24) null");
+        QTest::newRow("index") << sql::createIndexSql(B, QStringLiteral("IX_ANT_BEYANNAME_DOSYA"),
+                                                     {QStringLiteral("DOSYAYIL"), QStringLiteral("DOSYASIRA")})
+                               << QStringLiteral("if not exists (select 1 from sysindexes where name = "
+                                                 "'IX_ANT_BEYANNAME_DOSYA' AND id = object_id('ANT_BEYANNAME')) "
+                                                 "create index IX_ANT_BEYANNAME_DOSYA on ANT_BEYANNAME "
+                                                 "(DOSYAYIL,DOSYASIRA)");
         const struct {
             const char* table;
             const char* statement;

@@ -1,11 +1,12 @@
 // The program itself, started as a process the way a user or a script starts it.
+#include "support/Program.h"
 #include "support/TestSupport.h"
 
 #include "fixture/CustomsTables.h"
 #include "platform/db/Connection.h"
 
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,80 +15,14 @@
 
 namespace {
 
+using testing::dosyaYaz;
+using testing::mesajlar;
+using testing::Ortam;
+using testing::program;
+using testing::Sonuc;
+
 const QString kBaglantiHatasi =
     QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! Lütfen bağlantı ayarlarınızı kontrol ediniz...");
-
-QString program() {
-    return qEnvironmentVariable("TARVO_TEST_BIN");
-}
-
-struct Sonuc {
-    int kod = -1;
-    QString cikti; // standard output
-    QString hata;  // standard error
-};
-
-// A home of its own, so that no settings file of the machine is found.
-class Ortam {
-public:
-    Ortam() {
-        QDir(m_dir.path()).mkpath(QStringLiteral("home"));
-        QDir(m_dir.path()).mkpath(QStringLiteral("config/TarvoAntrepo"));
-        QDir(m_dir.path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(yol(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QString yol(const QString& ad) const { return m_dir.filePath(ad); }
-    QString kullaniciAyari() const { return yol(QStringLiteral("config/TarvoAntrepo/TarvoAntrepo.ini")); }
-
-    Sonuc calistir(const QStringList& args, const QString& exe = program()) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), yol(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), yol(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), yol(QStringLiteral("run")));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        Sonuc s;
-        // the event loop runs meanwhile, so that a server of the test can answer
-        QEventLoop loop;
-        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        // a guard against a hang, not a measure: a start-up that ends returns at once
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        p.start(exe, args);
-        if (!p.waitForStarted())
-            return s;
-        if (p.state() != QProcess::NotRunning)
-            loop.exec();
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return s;
-        }
-        s.kod = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        s.cikti = QString::fromUtf8(p.readAllStandardOutput());
-        s.hata = QString::fromUtf8(p.readAllStandardError());
-        return s;
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-void dosyaYaz(const QString& yol, const QByteArray& icerik) {
-    QFile f(yol);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(icerik) != icerik.size())
-        qFatal("cannot write %s", qPrintable(yol));
-}
-
-// The one message the user saw, as start-up also writes it to standard error.
-QStringList mesajlar(const QString& stderrText) {
-    QStringList out;
-    for (const QString& line : stderrText.split(u'\n'))
-        if (line.startsWith(QStringLiteral("TarvoAntrepo mesaj: ")))
-            out << line.mid(20);
-    return out;
-}
 
 QString sunucuYok(const QString& dosya) {
     return QStringLiteral("HATA: Veritabanı sunucusu ayarlanmamış. Bağlantı ayarlarını [Baglanti] bölümüne "
@@ -118,8 +53,9 @@ private slots:
         const Sonuc s = o.calistir({QStringLiteral("ALI"), QStringLiteral("-gizli")});
         QCOMPARE(s.kod, 9);
         QCOMPARE(mesajlar(s.hata),
-                 QStringList{QStringLiteral("HATA: Bilinmeyen seçenek: -gizli. \"-\" ile başlayan bir kullanıcı adı "
-                                            "ya da şifre \"--\" ardından yazılır.")});
+                 QStringList{
+                     QStringLiteral("HATA: Bilinmeyen seçenek: -gizli. \"-\" ile başlayan bir kullanıcı adı "
+                                    "ya da şifre \"--\" ardından yazılır.")});
     }
 
     // Values after "--" are the login's, also those Qt would otherwise take as its own.
@@ -127,8 +63,8 @@ private slots:
         Ortam o;
         const QString ini = o.yol(QStringLiteral("a.ini"));
         dosyaYaz(ini, kSunucusuz);
-        const Sonuc s = o.calistir({QStringLiteral("--config"), ini, QStringLiteral("--"), QStringLiteral("-reverse"),
-                                    QStringLiteral("-style")});
+        const Sonuc s = o.calistir({QStringLiteral("--config"), ini, QStringLiteral("--"),
+                                    QStringLiteral("-reverse"), QStringLiteral("-style")});
         QCOMPARE(s.kod, 2);
         QCOMPARE(mesajlar(s.hata), QStringList{sunucuYok(ini)});
     }
@@ -155,9 +91,10 @@ private slots:
         const QString exe = o.yol(QStringLiteral("bin/TarvoAntrepo"));
         if (::link(QFile::encodeName(program()).constData(), QFile::encodeName(exe).constData()) != 0)
             QVERIFY(QFile::copy(program(), exe));
-        const QMap<QString, QString> dosyalar{{QStringLiteral("secenek"), o.yol(QStringLiteral("secilen.ini"))},
-                                              {QStringLiteral("yaninda"), o.yol(QStringLiteral("bin/TarvoAntrepo.ini"))},
-                                              {QStringLiteral("kullanici"), o.kullaniciAyari()}};
+        const QMap<QString, QString> dosyalar{
+            {QStringLiteral("secenek"), o.yol(QStringLiteral("secilen.ini"))},
+            {QStringLiteral("yaninda"), o.yol(QStringLiteral("bin/TarvoAntrepo.ini"))},
+            {QStringLiteral("kullanici"), o.kullaniciAyari()}};
         if (yaninda) dosyaYaz(dosyalar[QStringLiteral("yaninda")], kSunucusuz);
         if (kullanici) dosyaYaz(dosyalar[QStringLiteral("kullanici")], kSunucusuz);
         QStringList args;
@@ -201,21 +138,22 @@ private slots:
         QCOMPARE(s.kod, 3);
         QCOMPARE(mesajlar(s.hata), QStringList{kBaglantiHatasi});
         QVERIFY2(s.hata.contains(QStringLiteral("TarvoAntrepo bağlantı: ")), qPrintable(s.hata));
-        if (dinle)
-            QVERIFY(gelen >= 1);
+        if (dinle) QVERIFY(gelen >= 1);
     }
 
     void cikisKodlari_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<int>("kod");
         QTest::addColumn<QString>("mesaj");
-        QTest::newRow("malformed settings: 7") << QByteArray("[Baglanti]\nSurucu=sqlite\nSunucuAdi tarvo.db\n") << 7
-                                               << "HATA: Bağlantı ayarları okunamadı. %1, satır 3: satır "
-                                                  "\"anahtar=değer\" biçiminde değil";
-        QTest::newRow("missing database file: 3") << QByteArray("[Baglanti]\nSunucuAdi=yok.db\n") << 3
-                                                  << kBaglantiHatasi;
+        QTest::newRow("malformed settings: 7")
+            << QByteArray("[Baglanti]\nSurucu=sqlite\nSunucuAdi tarvo.db\n") << 7
+            << "HATA: Bağlantı ayarları okunamadı. %1, satır 3: satır "
+               "\"anahtar=değer\" biçiminde değil";
+        QTest::newRow("missing database file: 3")
+            << QByteArray("[Baglanti]\nSunucuAdi=yok.db\n") << 3 << kBaglantiHatasi;
         QTest::newRow("database error while preparing: 4")
-            << QByteArray("[Baglanti]\nSunucuAdi=veri,2024.db\n") << 4 << "ANT_SABITLER tablosuna yazma izni yok";
+            << QByteArray("[Baglanti]\nSunucuAdi=veri,2024.db\n") << 4
+            << "ANT_SABITLER tablosuna yazma izni yok";
     }
     void cikisKodlari() {
         QFETCH(QByteArray, ini);
@@ -228,9 +166,10 @@ private slots:
             c.openSqliteFile(o.yol(QStringLiteral("veri,2024.db")), true);
             fixture::createCustomsTables(c);
             fixture::seedBasics(c);
-            c.execute(QStringLiteral("CREATE TABLE ANT_SABITLER (ANTSABITID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                     "EXTSERVIS1AKTIF bit, EXTSERVIS2AKTIF bit, EXTSERVIS3AKTIF bit, "
-                                     "EXTSERVIS4AKTIF bit, STANDARTVERIKAYNAK int, RAPORLINK varchar(255))"));
+            c.execute(
+                QStringLiteral("CREATE TABLE ANT_SABITLER (ANTSABITID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "EXTSERVIS1AKTIF bit, EXTSERVIS2AKTIF bit, EXTSERVIS3AKTIF bit, "
+                               "EXTSERVIS4AKTIF bit, STANDARTVERIKAYNAK int, RAPORLINK varchar(255))"));
             c.execute(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON ANT_SABITLER BEGIN "
                                      "SELECT RAISE(ABORT, 'ANT_SABITLER tablosuna yazma izni yok'); END"));
         }

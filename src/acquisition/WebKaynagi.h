@@ -6,6 +6,9 @@
 #include <stdexcept>
 
 class TDM1;
+namespace soap {
+class Value;
+}
 
 namespace acquisition {
 
@@ -26,6 +29,15 @@ struct WebCevabi {
     QString Bilgi;
     BeyannameVerisi Beyanname; // mapped to the warehouse rows
 };
+
+// The TSonuc of GetBeyannameWithTescilNo mapped to the warehouse rows: header, the first
+// Kalem_count items each with its first TCGBAcmaKapatma_count openings, the first
+// OzetBeyan_count summary declarations, the first Teminat_count guarantees; dates at 00:00,
+// package counts truncated toward zero. A HataKodu other than "00" comes back without
+// declaration. Throws WebHatasi for an answer that cannot be taken over: "00" without a
+// declaration, a mapped date missing, a count below zero or beyond its array, an entry that
+// is nil, a package count beyond the integer range.
+WebCevabi TSonucuEsle(const soap::Value& TSonuc);
 
 // Asks the declaration service whose base address is dm.WSUrl for the declaration registered
 // under tescilNo, as kullanici / sifre. Throws WebHatasi when the call fails or the answer is

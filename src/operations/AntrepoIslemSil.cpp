@@ -20,6 +20,20 @@ void hepsiniSil(db::Dataset& ds) {
         ds.deleteRow();
 }
 
+// The current item of AQANT_Hareket after its summary declarations and openings: the
+// foreign keys do not cascade. The dataset moves to the next item.
+void kalemiSil(TDM1& dm) {
+    const QString hareketParam = QStringLiteral("ANTHAREKETID");
+    const QVariant hareketId = dm.AQANT_Hareket.value(hareketParam);
+    ac(dm.AQANT_OzetBeyan, hareketParam, hareketId);
+    hepsiniSil(dm.AQANT_OzetBeyan);
+    dm.AQANT_OzetBeyan.close();
+    ac(dm.AQANT_Acma, hareketParam, hareketId);
+    hepsiniSil(dm.AQANT_Acma);
+    dm.AQANT_Acma.close();
+    dm.AQANT_Hareket.deleteRow();
+}
+
 } // namespace
 
 bool AntrepoIslemSil(TDM1& dm) {
@@ -27,7 +41,6 @@ bool AntrepoIslemSil(TDM1& dm) {
     if (!liste.active() || liste.recordCount() <= 0) return false;
     if (!ui::ConfirmYesNo(QStringLiteral("Antrepo işlem kaydını silmek istiyor musunuz?"))) return false;
 
-    const QString hareketParam = QStringLiteral("ANTHAREKETID");
     const QString beyannameParam = QStringLiteral("ANTBEYANNAMEID");
     bool listedenSilindi = false;
     try {
@@ -35,14 +48,8 @@ bool AntrepoIslemSil(TDM1& dm) {
         const QVariant id = liste.value(QStringLiteral("ANTBEYANNAMEID"));
         // children first: the foreign keys do not cascade
         ac(dm.AQANT_Hareket, beyannameParam, id);
-        while (!dm.AQANT_Hareket.isEmpty()) {
-            const QVariant hareketId = dm.AQANT_Hareket.value(QStringLiteral("ANTHAREKETID"));
-            ac(dm.AQANT_OzetBeyan, hareketParam, hareketId);
-            hepsiniSil(dm.AQANT_OzetBeyan);
-            ac(dm.AQANT_Acma, hareketParam, hareketId);
-            hepsiniSil(dm.AQANT_Acma);
-            dm.AQANT_Hareket.deleteRow();
-        }
+        while (!dm.AQANT_Hareket.isEmpty())
+            kalemiSil(dm);
         dm.AQANT_Hareket.close();
         ac(dm.AQANT_Teminat, beyannameParam, id);
         hepsiniSil(dm.AQANT_Teminat);
@@ -65,6 +72,22 @@ bool AntrepoIslemSil(TDM1& dm) {
     dm.AQANT_OzetBeyan.close();
     dm.AQANT_Acma.close();
     ui::ShowMessage(QStringLiteral("BİLGİ: Antrepo işlemi silindi."));
+    return true;
+}
+
+bool HareketSil(TDM1& dm) {
+    db::Dataset& hareket = dm.AQANT_Hareket;
+    if (!hareket.active() || hareket.isEmpty()) return false;
+    try {
+        db::Transaction islem(dm.TarvoDB);
+        kalemiSil(dm);
+        islem.commit();
+    } catch (const db::DbError&) {
+        // the item dataset has its row back from the roll-back; the children are not shown
+        dm.AQANT_OzetBeyan.close();
+        dm.AQANT_Acma.close();
+        return false;
+    }
     return true;
 }
 

@@ -9,4 +9,9 @@ namespace operations {
 // True when it was deleted.
 bool AntrepoIslemSil(TDM1& dm);
 
+// Deletes the current item of AQANT_Hareket with its summary declarations and openings in
+// one transaction. On a failure everything is rolled back and the item stays; the result is
+// then false and nothing is shown. Asks nothing: the caller has asked.
+bool HareketSil(TDM1& dm);
+
 } // namespace operations

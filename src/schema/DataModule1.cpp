@@ -302,6 +302,12 @@ void TDM1::TablolariOlustur() {
             TarvoDB.dialect().createTable(IMCommand, t);
 }
 
+void TDM1::IndeksleriOlustur() {
+    // after the upgrades: SQL Server cannot widen a column an index covers
+    for (const auto& i : schema::warehouseIndexes())
+        TarvoDB.dialect().createIndex(IMQuery, IMCommand, i.table, i.name, i.columns);
+}
+
 void TDM1::KolonlariGuncelle() {
     const QString n = QStringLiteral("null");
     const QString B = QStringLiteral("ANT_BEYANNAME");

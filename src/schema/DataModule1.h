@@ -81,6 +81,7 @@ public:
     void TablolariOlustur();    // the six warehouse tables that are missing
     void ProgramKolonlariEkle(); // the program's columns in SABITLER and KULLANICI
     void KolonlariGuncelle();    // the column upgrades of later builds
+    void IndeksleriOlustur();    // the warehouse tables' search indexes that are missing
 
     // Runs work in one transaction that serialises the duplicate check, the allocation and the
     // store of file numbers across workstations; commits when work returns, rolls back when it

@@ -97,4 +97,17 @@ const QList<db::TableDef>& warehouseTables() {
     return tables;
 }
 
+const QList<IndexDef>& warehouseIndexes() {
+    static const QList<IndexDef> indexes{
+        {QStringLiteral("ANT_BEYANNAME"), QStringLiteral("IX_ANT_BEYANNAME_TESCILNO"), {QStringLiteral("TESCILNO")}},
+        {QStringLiteral("ANT_BEYANNAME"), QStringLiteral("IX_ANT_BEYANNAME_DOSYA"),
+         {QStringLiteral("DOSYAYIL"), QStringLiteral("DOSYASIRA")}},
+        {QStringLiteral("ANT_TEMINAT"), QStringLiteral("IX_ANT_TEMINAT_BEYANNAME"), {QStringLiteral("ANTBEYANNAMEID")}},
+        {QStringLiteral("ANT_HAREKET"), QStringLiteral("IX_ANT_HAREKET_BEYANNAME"), {QStringLiteral("ANTBEYANNAMEID")}},
+        {QStringLiteral("ANT_OZETBEYAN"), QStringLiteral("IX_ANT_OZETBEYAN_HAREKET"), {QStringLiteral("ANTHAREKETID")}},
+        {QStringLiteral("ANT_ACMA"), QStringLiteral("IX_ANT_ACMA_HAREKET"), {QStringLiteral("ANTHAREKETID")}},
+    };
+    return indexes;
+}
+
 } // namespace schema

@@ -9,4 +9,14 @@ namespace schema {
 // The six warehouse tables in creation order, parents before children.
 const QList<db::TableDef>& warehouseTables();
 
+// The indexes the warehouse tables are searched by: registration number (duplicate check,
+// bulk import status), file number (numbering), and every child table by its parent. None is
+// unique: older registers may hold repeated numbers.
+struct IndexDef {
+    QString table;
+    QString name;
+    QStringList columns;
+};
+const QList<IndexDef>& warehouseIndexes();
+
 } // namespace schema

@@ -33,9 +33,10 @@ namespace {
 
 // The keys of [Baglanti] as the documentation spells them.
 const QStringList& anahtarlar() {
-    static const QStringList k{QStringLiteral("Surucu"),       QStringLiteral("SunucuAdi"),
-                               QStringLiteral("DatabaseAdi"),  QStringLiteral("DatabaseKullanici"),
-                               QStringLiteral("DatabaseSifre"), QStringLiteral("OdbcSurucu")};
+    static const QStringList k{QStringLiteral("Surucu"),        QStringLiteral("SunucuAdi"),
+                               QStringLiteral("DatabaseAdi"),   QStringLiteral("DatabaseKullanici"),
+                               QStringLiteral("DatabaseSifre"), QStringLiteral("OdbcSurucu"),
+                               QStringLiteral("WebZamanAsimi")};
     return k;
 }
 
@@ -129,6 +130,16 @@ BaglantiAyarlari readConfig(const QString& file) {
         a.hata = yerinde(file, okunan.value(QStringLiteral("Surucu")),
                          QStringLiteral("Surucu \"sqlite\" ya da \"sqlserver\" olmalı"));
         return a;
+    }
+    if (okunan.contains(QStringLiteral("WebZamanAsimi"))) {
+        bool sayi = false;
+        const int saniye = degerler.value(QStringLiteral("WebZamanAsimi")).toInt(&sayi);
+        if (!sayi || saniye < 1 || saniye > 3600) {
+            a.hata = yerinde(file, okunan.value(QStringLiteral("WebZamanAsimi")),
+                             QStringLiteral("WebZamanAsimi 1 ile 3600 arasında bir saniye sayısı olmalı"));
+            return a;
+        }
+        a.WebZamanAsimi = saniye;
     }
     a.SunucuAdi = degerler.value(QStringLiteral("SunucuAdi"));
     a.DatabaseAdi = degerler.value(QStringLiteral("DatabaseAdi"));

@@ -16,6 +16,7 @@ struct BaglantiAyarlari {
     QString DatabaseKullanici;
     QString DatabaseSifre;
     QString OdbcSurucu;   // SQL Server: the ODBC driver's name (default FreeTDS)
+    int WebZamanAsimi = 60; // seconds a web service is given to answer (1 to 3600)
     QString hata;         // what is wrong with the file (file name and line); empty when it was read
 };
 
@@ -29,8 +30,9 @@ QString findConfigFile(const QString& explicitPath);
 // "Key.base64=" carries a value that is given base64-encoded (blanks at its ends, line breaks).
 // Keys and the section name are compared without regard to case; lines starting with ';' or
 // '#' are comments. A missing file gives empty settings. A line that is not key=value, an
-// unknown or repeated key, or text that is not UTF-8 fills hata instead. A relative SQLite
-// path is taken relative to the file's folder.
+// unknown or repeated key, text that is not UTF-8, or a WebZamanAsimi that is not a whole
+// number of seconds from 1 to 3600 fills hata instead. A relative SQLite path is taken
+// relative to the file's folder.
 BaglantiAyarlari readConfig(const QString& file);
 
 // The ADO-style connection string that start-up assigns to the connection.

@@ -1,6 +1,7 @@
 #include "startup/Baslangic.h"
 
 #include "platform/db/DbError.h"
+#include "platform/soap/Client.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Messages.h"
 #include "schema/DataModule1.h"
@@ -64,6 +65,7 @@ void VeritabaniniHazirla(TDM1& dm) {
     dm.ProgramKolonlariEkle();   // 5
     dm.TablolariOlustur();       // 6
     dm.KolonlariGuncelle();      // 7
+    dm.IndeksleriOlustur();
     PaylasilanAyarlariOku(dm);   // 8
     AntrepoAyarSatiri(dm);       // 9
 }
@@ -86,6 +88,7 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
         ui::ShowMessage(QStringLiteral("HATA: Bağlantı ayarları okunamadı. ") + ayarlar.hata);
         return AyarHatasi;
     }
+    soap::Client::setDefaultTimeoutMs(ayarlar.WebZamanAsimi * 1000);
     // 3
     if (dm.SunucuAdi.isEmpty()) {
         ui::ShowMessage(QStringLiteral("HATA: Veritabanı sunucusu ayarlanmamış. Bağlantı ayarlarını [Baglanti] "

@@ -101,8 +101,7 @@ TfrmLogon::TfrmLogon(TDM1& dm, const QStringList& args, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       DsKullanici(&dm.TarvoDB, QStringLiteral("DsKullanici"), this), m_dm(dm) {
     kurGorunum();
-    DsKullanici.setSql(
-        QStringList{QStringLiteral("SELECT * FROM KULLANICI"), QStringLiteral("WHERE LOGONADI = :LOGONADI")});
+    KullaniciSorgusu(DsKullanici);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -278,56 +277,67 @@ void TfrmLogon::girisYap() {
         reject();
         return;
     }
-    const QString kullanici = EdKullanici->text();
-    if (kullanici.trimmed().isEmpty()) {
-        ui::ShowMessage(QStringLiteral("HATA: Kullanıcı adı boş geçilemez!"));
-        EdKullanici->setFocus();
+    const GirisSonucu sonuc = GirisDenetle(m_dm, DsKullanici, EdKullanici->text(), EdSifre->text());
+    if (!sonuc.mesaj.isEmpty()) {
+        ui::ShowMessage(sonuc.mesaj);
+        (sonuc.alan == GirisSonucu::Sifre ? EdSifre : EdKullanici)->setFocus();
         return;
     }
-
-    DsKullanici.close();
-    DsKullanici.setParam(QStringLiteral("LOGONADI"), kullanici);
-    DsKullanici.open();
-    const auto reddet = [this](const QString& mesaj, QLineEdit* alan) {
-        ui::ShowMessage(mesaj);
-        DsKullanici.close();
-        alan->setFocus();
-    };
-    if (DsKullanici.isEmpty()) {
-        reddet(QStringLiteral("HATA: Bu isimde bir kullanıcı tanımlı değil!"), EdKullanici);
-        return;
-    }
-
-    if (!DsKullanici.value(QStringLiteral("WINDOWSYETKILENDIRME")).toBool()) {
-        const QString sifre =
-            Scrypt(DsKullanici.value(QStringLiteral("SIFRE")).toString(), kSifreAnahtari, false);
-        if (sifre != TurkceKelimeBuyut(EdSifre->text())) {
-            reddet(QStringLiteral("HATA: Hatalı şifre girişi!"), EdSifre);
-            return;
-        }
-    } else {
-        const QString alan = DsKullanici.value(QStringLiteral("DOMAINADI")).toString();
-        QString hata;
-        if (!userCanLogin(alan, kullanici, EdSifre->text(), &hata)) {
-            reddet(QStringLiteral("HATA: ") + hata + QStringLiteral(" (Windows Etki Alanı: ") + alan + u')',
-                   EdSifre);
-            return;
-        }
-    }
-
-    if (!DsKullanici.value(QStringLiteral("TARVOANTREPOYETKI")).toBool()) {
-        reddet(QStringLiteral("HATA: ") + kullanici +
-                   QStringLiteral(" Kullanıcısı TarvoAntrepo uygulamasını kullanmaya yetkili değildir!"),
-               EdKullanici);
-        return;
-    }
-    m_dm.KullaniciId = DsKullanici.value(QStringLiteral("KULLANICIID")).toInt();
-    m_dm.KullaniciLOGON = DsKullanici.value(QStringLiteral("LOGONADI")).toString();
-    m_dm.KullaniciADI = DsKullanici.value(QStringLiteral("ADISOYADI")).toString();
-    m_dm.SuperKullanici = DsKullanici.value(QStringLiteral("SUPERUSER")).toInt() != 0;
-    m_dm.LogonOK = true;
-    DsKullanici.close();
     accept();
+}
+
+void KullaniciSorgusu(db::Dataset& ds) {
+    ds.setSql(
+        QStringList{QStringLiteral("SELECT * FROM KULLANICI"), QStringLiteral("WHERE LOGONADI = :LOGONADI")});
+}
+
+GirisSonucu GirisDenetle(TDM1& dm, const QString& kullanici, const QString& sifre) {
+    db::Dataset ds(&dm.TarvoDB, QStringLiteral("DsKullanici"));
+    KullaniciSorgusu(ds);
+    return GirisDenetle(dm, ds, kullanici, sifre);
+}
+
+GirisSonucu GirisDenetle(TDM1& dm, db::Dataset& dsKullanici, const QString& kullanici, const QString& sifre) {
+    if (kullanici.trimmed().isEmpty())
+        return {QStringLiteral("HATA: Kullanıcı adı boş geçilemez!"), GirisSonucu::Kullanici};
+
+    dsKullanici.close();
+    dsKullanici.setParam(QStringLiteral("LOGONADI"), kullanici);
+    dsKullanici.open();
+    const auto reddet = [&dsKullanici](const QString& mesaj, GirisSonucu::Alan alan) {
+        dsKullanici.close();
+        return GirisSonucu{mesaj, alan};
+    };
+    if (dsKullanici.isEmpty())
+        return reddet(QStringLiteral("HATA: Bu isimde bir kullanıcı tanımlı değil!"), GirisSonucu::Kullanici);
+
+    if (!dsKullanici.value(QStringLiteral("WINDOWSYETKILENDIRME")).toBool()) {
+        const QString sakli =
+            Scrypt(dsKullanici.value(QStringLiteral("SIFRE")).toString(), kSifreAnahtari, false);
+        if (sakli != TurkceKelimeBuyut(sifre))
+            return reddet(QStringLiteral("HATA: Hatalı şifre girişi!"), GirisSonucu::Sifre);
+    } else {
+        const QString alan = dsKullanici.value(QStringLiteral("DOMAINADI")).toString();
+        QString hata;
+        if (!userCanLogin(alan, kullanici, sifre, &hata))
+            return reddet(QStringLiteral("HATA: ") + hata + QStringLiteral(" (Windows Etki Alanı: ") + alan +
+                              u')',
+                          GirisSonucu::Sifre);
+    }
+
+    if (!dsKullanici.value(QStringLiteral("TARVOANTREPOYETKI")).toBool())
+        return reddet(
+            QStringLiteral("HATA: ") + kullanici +
+                QStringLiteral(" Kullanıcısı TarvoAntrepo uygulamasını kullanmaya yetkili değildir!"),
+            GirisSonucu::Kullanici);
+
+    dm.KullaniciId = dsKullanici.value(QStringLiteral("KULLANICIID")).toInt();
+    dm.KullaniciLOGON = dsKullanici.value(QStringLiteral("LOGONADI")).toString();
+    dm.KullaniciADI = dsKullanici.value(QStringLiteral("ADISOYADI")).toString();
+    dm.SuperKullanici = dsKullanici.value(QStringLiteral("SUPERUSER")).toInt() != 0;
+    dm.LogonOK = true;
+    dsKullanici.close();
+    return {};
 }
 
 void GirisEkrani(TDM1& dm, const QStringList& args) {

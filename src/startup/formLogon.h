@@ -59,6 +59,24 @@ private:
     bool m_gosterildi = false;
 };
 
+// The outcome of one login check: empty when the user is in, otherwise the message and the
+// field to correct.
+struct GirisSonucu {
+    enum Alan { Kullanici, Sifre };
+    QString mesaj;
+    Alan alan = Kullanici;
+};
+
+// The login rules: the user of KULLANICI with that logon name, the stored password or the
+// domain account, and the warehouse right. On success fills dm's user fields and sets LogonOK.
+// dsKullanici is the dialog's "SELECT * FROM KULLANICI WHERE LOGONADI = :LOGONADI" dataset.
+// A database error propagates.
+GirisSonucu GirisDenetle(TDM1& dm, db::Dataset& dsKullanici, const QString& kullanici, const QString& sifre);
+// The same check on a dataset of its own, for a login without the dialog.
+GirisSonucu GirisDenetle(TDM1& dm, const QString& kullanici, const QString& sifre);
+// Sets the user dataset's statement: "SELECT * FROM KULLANICI WHERE LOGONADI = :LOGONADI".
+void KullaniciSorgusu(db::Dataset& ds);
+
 // Start-up's login step: shows the dialog modally and leaves dm.LogonOK set when the
 // user logged in. args: the positional command-line arguments.
 void GirisEkrani(TDM1& dm, const QStringList& args);

@@ -117,6 +117,12 @@ QString createTableSql(const TableDef& table) {
            QStringLiteral("))");
 }
 
+QString createIndexSql(const QString& table, const QString& index, const QStringList& columns) {
+    return QStringLiteral("if not exists (select 1 from sysindexes where name = '") + index +
+           QStringLiteral("' AND id = object_id('") + table + QStringLiteral("')) create index ") + index +
+           QStringLiteral(" on ") + table + QStringLiteral(" (") + columns.join(u',') + u')';
+}
+
 QString foreignKeySql(const QString& table, const ForeignKeyDef& fk) {
     return QStringLiteral("alter table ") + table + QStringLiteral(" add constraint ") + fk.name +
            QStringLiteral(" foreign key (") + fk.column + QStringLiteral(") references ") + fk.refTable +
@@ -174,6 +180,10 @@ public:
         cmd.execute(sqlserver::createTableSql(table));
         for (const auto& fk : table.foreignKeys)
             cmd.execute(sqlserver::foreignKeySql(table.name, fk));
+    }
+    void createIndex(Dataset&, Command& cmd, const QString& table, const QString& index,
+                     const QStringList& columns) const override {
+        cmd.execute(sqlserver::createIndexSql(table, index, columns));
     }
     void addColumn(Dataset& q, Command& cmd, const QString& table, const QString& column, const QString& type,
                    const QString& nullClause) const override {
@@ -276,6 +286,14 @@ public:
     void addColumn(Dataset& q, Command& cmd, const QString& table, const QString& column, const QString& type,
                    const QString& nullClause) const override {
         addColumnImpl(q, cmd, table, column, type, nullClause, {});
+    }
+    void createIndex(Dataset& q, Command& cmd, const QString& table, const QString& index,
+                     const QStringList& columns) const override {
+        if (hasRow(q, QStringLiteral("select 1 from sqlite_master where type = 'index' and name = :NAME COLLATE NOCASE"),
+                   {index}))
+            return;
+        cmd.execute(QStringLiteral("CREATE INDEX ") + index + QStringLiteral(" ON ") + table +
+                    QStringLiteral(" (") + columns.join(u',') + u')');
     }
     void addColumnWithValues(Dataset& q, Command& cmd, const QString& table, const QString& column,
                              const QString& type, const QString& nullClause,

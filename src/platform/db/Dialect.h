@@ -73,6 +73,9 @@ public:
                                      const QString& defaultValue) const = 0;
     virtual void widenTextColumn(Dataset& query, Command& cmd, const QString& table, const QString& column,
                                  quint16 oldWidth, quint16 newWidth, const QString& nullClause) const = 0;
+    // A plain (not unique) index, created only when none of that name exists on the table.
+    virtual void createIndex(Dataset& query, Command& cmd, const QString& table, const QString& index,
+                             const QStringList& columns) const = 0;
 
     static std::unique_ptr<Dialect> create(Backend backend);
 };
@@ -90,6 +93,7 @@ QString widenColumnSql(const QString& table, const QString& tableId, const QStri
                        quint16 newWidth, const QString& nullClause);
 QString createTableSql(const TableDef& table);
 QString foreignKeySql(const QString& table, const ForeignKeyDef& fk);
+QString createIndexSql(const QString& table, const QString& index, const QStringList& columns);
 } // namespace sqlserver
 
 // Storage form of date-times in SQLite: ISO-8601 text that sorts and compares as time does.

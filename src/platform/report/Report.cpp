@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -353,7 +354,12 @@ void paintPage(QPainter& p, const Page& page, double dpi) {
 }
 
 void writePdf(const PreparedReport& prepared, const QString& path) {
-    QPdfWriter writer(path);
+    // written beside the target and renamed at the end, so that a failure leaves no half file
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(
+            QStringLiteral("HATA: PDF dosyası yazılamadı: %1 (%2)").arg(path, file.errorString()));
+    QPdfWriter writer(&file);
     writer.setResolution(kLayoutDpi);
     writer.setTitle(prepared.title);
     writer.setCreator(QStringLiteral("TarvoAntrepo"));
@@ -370,7 +376,9 @@ void writePdf(const PreparedReport& prepared, const QString& path) {
         if (i > 0) writer.newPage();
         paintPage(painter, prepared.pages[i], kLayoutDpi);
     }
-    if (!painter.end()) throw ReportError(QStringLiteral("HATA: PDF dosyası yazılamadı: %1").arg(path));
+    if (!painter.end() || !file.commit())
+        throw ReportError(
+            QStringLiteral("HATA: PDF dosyası yazılamadı: %1 (%2)").arg(path, file.errorString()));
 }
 
 void print(const PreparedReport& prepared, QPrinter& printer) {

@@ -4,10 +4,16 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Messages.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -18,13 +24,13 @@ const db::FieldDef* fieldDef(const FieldLink& link) {
     return i < 0 ? nullptr : &link.dataset()->fields().at(i);
 }
 
-QString fieldText(const db::FieldDef* f, const QVariant& v) {
+QString fieldText(const db::FieldDef* f, const QVariant& v, bool dateOnly = false) {
     if (!f || v.isNull()) return {};
     switch (f->type) {
     case db::FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return dateOnly || dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
+                                                    : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
     case db::FieldType::Decimal:
         return QLocale().toString(v.toDouble(), 'f', 2);
@@ -98,7 +104,17 @@ void FieldLink::showUnlessWriting() {
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link([this] { showValue(); }) {
     connect(this, &QLineEdit::textEdited, this, [this] { userEdited(false); });
     connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (m_pending) userEdited(true);
+        if (!m_pending || userEdited(true)) return;
+        // Refused on the way to another control of this window: back here to type it again.
+        // Not when the window itself lost the focus (a dialog opened, the window closes).
+        const QWidget* next = QApplication::focusWidget();
+        if (!next || next == this || next->window() != window()) return;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isEnabled() && !isReadOnly()) {
+                setFocus(Qt::OtherFocusReason);
+                selectAll();
+            }
+        });
     });
     setReadOnly(true);
 }
@@ -111,60 +127,133 @@ void DbEdit::bind(db::Dataset* dataset, const QString& field) {
     m_link.bind(dataset, field);
 }
 
+void DbEdit::setAlwaysReadOnly(bool on) {
+    m_alwaysReadOnly = on;
+    showValue();
+}
+
 void DbEdit::showValue() {
     const db::FieldDef* f = fieldDef(m_link);
     setMaxLength(f && f->type == db::FieldType::Text && f->width > 0 ? f->width : 32767);
-    setReadOnly(!m_link.modifiable());
+    setReadOnly(m_alwaysReadOnly || !m_link.modifiable());
     m_pending = false;
-    const QString text = fieldText(f, m_link.value());
+    const QString text = fieldText(f, m_link.value(), m_dateOnly);
     if (text != this->text()) setText(text);
 }
 
-QVariant DbEdit::typedValue(bool& complete) const {
-    const QString t = text();
-    complete = true;
-    const db::FieldDef* f = fieldDef(m_link);
-    if (!f || t.isEmpty()) return {};
+void DbEdit::setDateOnly(bool on) {
+    m_dateOnly = on;
+    showValue();
+}
+
+bool DbEdit::parseTyped(db::FieldType type, const QString& text, QVariant& value) {
+    value = QVariant();
+    if (text.isEmpty()) return true;
     // text is kept as typed, blanks included; other kinds read blanks as empty
-    if (f->type == db::FieldType::Text) return t;
-    if (t.trimmed().isEmpty()) return {};
-    switch (f->type) {
+    if (type == db::FieldType::Text) {
+        value = text;
+        return true;
+    }
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return true;
+    bool ok = false;
+    switch (type) {
     case db::FieldType::Integer:
     case db::FieldType::LargeInt: {
-        bool ok = false;
-        const qlonglong n = t.trimmed().toLongLong(&ok);
-        complete = ok;
-        return ok ? QVariant(n) : QVariant(t);
+        const qlonglong n = t.toLongLong(&ok);
+        if (!ok) return false;
+        if (type == db::FieldType::Integer) {
+            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
+            value = int(n);
+        } else {
+            value = n;
+        }
+        return true;
     }
     case db::FieldType::Decimal: {
-        bool ok = false;
-        double d = QLocale().toDouble(t.trimmed(), &ok);
-        if (!ok) d = QLocale::c().toDouble(t.trimmed(), &ok);
-        complete = ok;
-        return ok ? QVariant(d) : QVariant(t);
+        double d = QLocale().toDouble(t, &ok);
+        if (!ok) d = QLocale::c().toDouble(t, &ok);
+        if (!ok || !std::isfinite(d)) return false;
+        value = d;
+        return true;
     }
-    case db::FieldType::DateTime: {
-        for (const char* format : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy"}) {
-            const QDateTime dt = QDateTime::fromString(t.trimmed(), QLatin1String(format));
-            if (dt.isValid()) return dt;
+    case db::FieldType::DateTime:
+        // day and month with or without their leading zero
+        for (const char* format : {"d.M.yyyy", "d.M.yyyy H:m", "d.M.yyyy H:m:s"}) {
+            const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+            if (dt.isValid()) {
+                value = dt;
+                return true;
+            }
         }
-        complete = false;
-        return t;
-    }
+        return false;
     default:
-        return t;
+        value = text;
+        return true;
     }
 }
 
-void DbEdit::userEdited(bool finished) {
-    bool complete = false;
-    const QVariant v = typedValue(complete);
-    if (!complete && !finished) {
+QString DbEdit::refusal(const QString& text) const {
+    const db::FieldDef* f = fieldDef(m_link);
+    QString name = m_caption.isEmpty() ? m_link.fieldName() : m_caption;
+    name = name.trimmed().remove(u'&');
+    switch (f ? f->type : db::FieldType::Text) {
+    case db::FieldType::DateTime:
+        return QStringLiteral("HATA: '%1' geçerli bir tarih değil! %2 alanına tarihi gün.ay.yıl olarak "
+                              "yazınız (örnek: 05.01.2026).")
+            .arg(text, name);
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+        return QStringLiteral("HATA: '%1' geçerli bir tam sayı değil! %2 alanına bir tam sayı yazınız.")
+            .arg(text, name);
+    case db::FieldType::Decimal:
+        return QStringLiteral(
+                   "HATA: '%1' geçerli bir sayı değil! %2 alanına bir sayı yazınız (örnek: 1250,50).")
+            .arg(text, name);
+    default:
+        return QStringLiteral("HATA: '%1' %2 alanına yazılamaz.").arg(text, name);
+    }
+}
+
+bool DbEdit::userEdited(bool finished) {
+    const db::FieldDef* f = fieldDef(m_link);
+    QVariant v;
+    const bool reads = parseTyped(f ? f->type : db::FieldType::Text, text(), v);
+    if (!reads && !finished) {
         m_pending = true; // half-typed number or date: wait for more
-        return;
+        return true;
     }
     m_pending = false;
-    m_link.write(v);
+    if (!reads) {
+        const QString typed = text();
+        showValue(); // the row's value again before the message takes the focus
+        ShowMessage(refusal(typed));
+        return false;
+    }
+    return m_link.write(v);
+}
+
+bool DbEdit::commitTyped() {
+    return !m_pending || userEdited(true);
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit left();
+}
+
+void DbEdit::keyPressEvent(QKeyEvent* event) {
+    if (m_typedLimit > 0 && !isReadOnly()) {
+        const QString typed = event->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
+                               !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        if (printable && text().size() - selectedText().size() + typed.size() > m_typedLimit) {
+            event->accept(); // one character too many: not typed
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 // ---- DbMemo
@@ -265,8 +354,9 @@ void RadioGroup::setItemIndex(int index) {
 
 // ---- DbRadioGroup
 
-DbRadioGroup::DbRadioGroup(const QString& title, const QStringList& items, QWidget* parent)
-    : RadioGroup(title, items, parent), m_link([this] { showValue(); }) {
+DbRadioGroup::DbRadioGroup(const QString& title, const QStringList& items, QWidget* parent,
+                           Qt::Orientation orientation)
+    : RadioGroup(title, items, parent, orientation), m_link([this] { showValue(); }) {
     connect(this, &RadioGroup::chosen, this, &DbRadioGroup::userChose);
 }
 

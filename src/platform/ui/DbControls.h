@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/FieldDef.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -45,6 +47,9 @@ private:
 
 // A one-line edit of a field. Text is written as it is typed (empty text as null); a
 // number or date is written once it reads as one, at the latest when the edit is left.
+// Dates are typed day first: 05.01.2026 or 5.1.2026, a time of day may follow. Text that
+// does not read as the field's number or date is refused with a message when the edit is
+// left: the edit shows the row's value again and nothing is written.
 class DbEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -53,12 +58,44 @@ public:
     void bind(db::Dataset* dataset, const QString& field);
     FieldLink& link() { return m_link; }
 
+    // The name the refusal messages give the field (default: the field's name).
+    void setCaption(const QString& caption) { m_caption = caption; }
+    // Read-only whatever the field allows.
+    void setAlwaysReadOnly(bool on);
+    // A date-time field shown as its day only, without the time of day.
+    void setDateOnly(bool on);
+    // At most n characters can be typed (0: as many as the field holds); text put in
+    // otherwise is not cut.
+    void setTypedLimit(int n) { m_typedLimit = n; }
+    int typedLimit() const { return m_typedLimit; }
+
+    // Writes typed text that is still waiting (a number or date not yet complete). False
+    // when it was refused; the message has been shown.
+    bool commitTyped();
+    bool hasPendingText() const { return m_pending; }
+
+    // The text's value for a field of type type: true when it reads as one (empty text:
+    // null). Dates day first, with or without leading zeros.
+    static bool parseTyped(db::FieldType type, const QString& text, QVariant& value);
+
+signals:
+    // The focus went to another control of the window (not: the window lost the focus).
+    void left();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void showValue();
-    void userEdited(bool finished);
-    QVariant typedValue(bool& complete) const;
+    bool userEdited(bool finished);
+    QString refusal(const QString& text) const;
 
     FieldLink m_link;
+    QString m_caption;
+    int m_typedLimit = 0;
+    bool m_alwaysReadOnly = false;
+    bool m_dateOnly = false;
     bool m_pending = false; // typed text not yet written
 };
 
@@ -121,7 +158,8 @@ private:
 class DbRadioGroup : public RadioGroup {
     Q_OBJECT
 public:
-    DbRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
+    DbRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr,
+                 Qt::Orientation orientation = Qt::Vertical);
     void bind(db::Dataset* dataset, const QString& field, const QVariantList& values = {});
     FieldLink& link() { return m_link; }
 

@@ -1,0 +1,77 @@
+#include "startup/Komutlar.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/Messages.h"
+#include "schema/DataModule1.h"
+#include "startup/Baslangic.h"
+#include "startup/formLogon.h"
+
+#include <QTextStream>
+#include <exception>
+
+namespace startup {
+
+namespace {
+
+QList<Komut>& kayit() {
+    static QList<Komut> k;
+    return k;
+}
+
+} // namespace
+
+void KomutEkle(const Komut& komut) {
+    kayit().append(komut);
+}
+
+const QList<Komut>& Komutlar() {
+    return kayit();
+}
+
+const Komut* KomutBul(const QString& secenek) {
+    for (const Komut& k : kayit())
+        if (k.secenek == secenek) return &k;
+    return nullptr;
+}
+
+void KomutlariTemizle() {
+    kayit().clear();
+}
+
+int KomutCalistir(TDM1& dm, const BaglantiAyarlari& ayarlar, const Komut& komut, const KomutArgumanlari& args,
+                  const QStringList& giris, QTextStream& out) {
+    QString kullanici = giris.value(0);
+    QString sifre = giris.value(1);
+    if (giris.size() == 1 && qEnvironmentVariableIsSet(kSifreDegiskeni))
+        sifre = qEnvironmentVariable(kSifreDegiskeni);
+    else if (giris.size() != 2) {
+        ui::ShowMessage(
+            QStringLiteral("HATA: %1 için kullanıcı adı ve şifre gerekir (şifre %2 ortam değişkeninden "
+                           "de verilebilir).")
+                .arg(komut.secenek, QLatin1String(kSifreDegiskeni)));
+        return KomutKullanimHatasi;
+    }
+
+    Adimlar adimlar; // no update question: an unattended run never starts the updater
+    adimlar.giris = [&](TDM1& d) {
+        const GirisSonucu sonuc = GirisDenetle(d, kullanici, sifre);
+        if (!sonuc.mesaj.isEmpty()) ui::ShowMessage(sonuc.mesaj);
+    };
+    const int baslangic = BaslangicSirasi(dm, ayarlar, adimlar);
+    if (baslangic != Devam) return baslangic;
+
+    try {
+        const int sonuc = komut.calistir(dm, args, out);
+        out.flush();
+        return sonuc;
+    } catch (const db::DbError& e) {
+        out.flush();
+        ui::ShowMessage(QStringLiteral("HATA: ") + e.message());
+    } catch (const std::exception& e) {
+        out.flush();
+        ui::ShowMessage(QStringLiteral("HATA: ") + QString::fromUtf8(e.what()));
+    }
+    return KomutBasarisiz;
+}
+
+} // namespace startup

@@ -8,7 +8,6 @@
 
 #include <QSqlQuery>
 #include <cmath>
-#include <functional>
 
 namespace reports {
 
@@ -144,11 +143,10 @@ db::FieldList alanlar(const QList<QPair<const char*, db::FieldType>>& liste) {
     return out;
 }
 
-void ac(db::Dataset& ds, const Sorgu& s, const db::FieldList& alanlar,
-        std::function<void(db::Dataset&)> hesapla = {}) {
+void ac(db::Dataset& ds, const Sorgu& s, const db::FieldList& alanlar) {
     ds.close();
     ds.setFields(alanlar);
-    ds.setOnCalcFields(std::move(hesapla));
+    ds.setOnCalcFields({});
     ds.setSql(s.sql);
     for (const auto& [ad, deger] : s.degerler)
         ds.setParam(ad, deger);
@@ -176,9 +174,8 @@ const QList<ui::DbGridColumn>& EslesmeyenKolonlari() {
     return k;
 }
 
-// Every sum, difference, day count and number comes from the server: the list is long and
-// nothing is summed or counted row by row on this side. Only the state's word is picked here,
-// from the remaining quantity (the server still sorts by the state).
+// Every displayed value, the state's words too, comes from the server: the list is long and
+// nothing is computed row by row on this side.
 Sorgu StokSorgusu(const StokFiltresi& f, const db::Dialect& d) {
     Sorgu s;
     const QDate gun = stokGunu(f);
@@ -215,8 +212,11 @@ Sorgu StokSorgusu(const StokFiltresi& f, const db::Dialect& d) {
             // hundredths, divided only at the end: the nearest binary value to the decimal
             QStringLiteral("  %1 AS GIRISTARIHI, h.MIKTAR31 AS GIRENMIKTAR, %2 / 100.0 AS ACILANMIKTAR,")
                 .arg(kGirisTarihi, kAcilan),
-            QStringLiteral("  (%1) / 100.0 AS KALANMIKTAR, %2 AS GUN")
+            QStringLiteral("  (%1) / 100.0 AS KALANMIKTAR, %2 AS GUN,")
                 .arg(kalan(), d.daysBetween(kGirisTarihi, QStringLiteral(":GUN"))),
+            QStringLiteral("  CASE WHEN %1 > 0 THEN %2 WHEN %1 = 0 THEN %3 ELSE %4 END AS DURUM")
+                .arg(kalan(), d.textLiteral(DurumAcik), d.textLiteral(DurumKapandi),
+                     d.textLiteral(DurumFazlaAcma)),
             QStringLiteral("FROM ANT_HAREKET h"),
             QStringLiteral("JOIN ANT_BEYANNAME b ON b.ANTBEYANNAMEID = h.ANTBEYANNAMEID"),
             // the openings of exits up to the day, summed per declaration number and item
@@ -309,16 +309,8 @@ void StokAc(db::Dataset& ds, const StokFiltresi& f) {
                 {"GIRENMIKTAR", T::Decimal},
                 {"ACILANMIKTAR", T::Decimal},
                 {"KALANMIKTAR", T::Decimal},
-                {"GUN", T::Integer}}) +
-           db::FieldList{db::FieldDef::calcText(QStringLiteral("DURUM"), 10)},
-       // the state's word from the remaining quantity the server computed: one shared text
-       // each, where the server's text would be decoded anew for every row
-       [](db::Dataset& d) {
-           const double kalan = d.value(d.fieldIndex(QStringLiteral("KALANMIKTAR"))).toDouble();
-           d.setCalcValue(QStringLiteral("DURUM"), kalan > 0    ? DurumAcik
-                                                   : kalan == 0 ? DurumKapandi
-                                                                : DurumFazlaAcma);
-       });
+                {"GUN", T::Integer},
+                {"DURUM", T::Text}}));
 }
 
 void EslesmeyenAc(db::Dataset& ds, const StokFiltresi& f) {

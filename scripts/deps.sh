@@ -9,6 +9,7 @@ PACKAGES=(
     fonts-dejavu-core libpam0g-dev libpam-wrapper
     fonts-liberation2 fonts-crosextra-carlito poppler-utils
     openssl
+    libxlsxwriter-dev zlib1g-dev python3
 )
 if [ "${TARVO_WITH_X:-0}" = 1 ]; then
     PACKAGES+=(xvfb xauth)

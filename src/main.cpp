@@ -7,6 +7,7 @@
 #include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
 #include "platform/ui/Messages.h"
+#include "reports/DisaAktarmaKomutu.h"
 #include "reports/RaporKomutu.h"
 #include "reports/RaporLink.h"
 #include "schema/DataModule1.h"
@@ -28,6 +29,7 @@ void KomutlariKaydet() {
     startup::KomutEkle(reports::YazdirKomutu());
     startup::KomutEkle(acquisition::IceAktarKomutu());
     startup::KomutEkle(acquisition::GetirKomutu());
+    startup::KomutEkle(reports::DisaAktarmaKomutu());
 }
 
 } // namespace

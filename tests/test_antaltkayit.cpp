@@ -91,6 +91,14 @@ class AntAltKayitTest : public QObject {
         QVERIFY(w.grab().save(klasor + u'/' + ad));
     }
 
+    // The entry item the openings name: 10 KGM of item 1 of the first operation.
+    void acilacakKalem() {
+        m_dm->TarvoDB.execute(
+            QStringLiteral("UPDATE ANT_HAREKET SET MIKTAR31 = 10, OLCUBIRIMI31 = 'KGM' "
+                           "WHERE ANTBEYANNAMEID = (SELECT ANTBEYANNAMEID FROM ANT_BEYANNAME "
+                           "WHERE TESCILNO = '25330100IM000001')"));
+    }
+
 private slots:
     void init() {
         m_tmp = std::make_unique<testing::TempDb>();
@@ -321,6 +329,78 @@ private slots:
         AltKayitAc(frm);
         QCOMPARE(mesajlar.texts(), QStringList{QStringLiteral("HATA: Açma Miktarı alanı boş olamaz!")});
         QCOMPARE(sayi(*m_dm, QStringLiteral("ANT_ACMA")), cevap ? 1 : 0);
+    }
+
+    // An opening that takes more than remains of its entry item is asked about first (10 came
+    // in, 6 are opened by an earlier exit): OK stores it, Cancel keeps the dialog with the focus
+    // on the quantity. Enough remaining, or an item the register does not hold, is stored
+    // without a question.
+    void overOpeningIsAsked_data() {
+        QTest::addColumn<QString>("no");
+        QTest::addColumn<QString>("miktar");
+        QTest::addColumn<QStringList>("sorular");
+        QTest::addColumn<bool>("cevap");
+        const QString soru = QStringLiteral(
+            "25330100IM000001 beyannamesinin 1. kaleminde kalan miktar 4,00 KGM; açma miktarı 4,01 KGM. "
+            "Açma, kalan miktarı aşıyor. Yine de kaydedilsin mi?");
+        QTest::newRow("over, OK") << "25330100IM000001"
+                                  << "4,01" << QStringList{soru} << true;
+        QTest::newRow("over, Cancel") << "25330100IM000001"
+                                      << "4,01" << QStringList{soru} << false;
+        QTest::newRow("what remains") << "25330100IM000001"
+                                      << "4" << QStringList{} << true;
+        QTest::newRow("unknown declaration") << "22330100IM000009"
+                                             << "500" << QStringList{} << true;
+    }
+    void overOpeningIsAsked() {
+        QFETCH(QString, no);
+        QFETCH(QString, miktar);
+        QFETCH(QStringList, sorular);
+        QFETCH(bool, cevap);
+        acilacakKalem();
+        testing::acmaEkle(*m_dm, m_kalem, QStringLiteral("25330100IM000001"), 6);
+        testing::MessageRecorder mesajlar;
+        mesajlar.answer(cevap);
+        duzenle(QStringLiteral("acma"), true, [&](TfrmAntAltKayit& frm) {
+            QTest::keyClicks(frm.alanlar->edit(QStringLiteral("ACILACAKBEYANNAMENUMARASI")), no);
+            QTest::keyClicks(frm.alanlar->edit(QStringLiteral("ACILACAKKALEMSIRANO")), QStringLiteral("1"));
+            QTest::keyClicks(frm.alanlar->edit(QStringLiteral("ACMAMIKTARI")), miktar);
+            QTest::mouseClick(frm.btnKaydet, Qt::LeftButton);
+            QCOMPARE(mesajlar.texts(), sorular);
+            QCOMPARE(frm.isVisible(), !cevap);
+            if (cevap) return;
+            QCOMPARE(QApplication::focusWidget(), frm.alanlar->control(QStringLiteral("ACMAMIKTARI")));
+            QCOMPARE(frm.kayitlar().state(), db::Dataset::State::Insert);
+            QTest::mouseClick(frm.btnKapat, Qt::LeftButton);
+        });
+        QCOMPARE(sayi(*m_dm, QStringLiteral("ANT_ACMA")), cevap ? 2 : 1);
+    }
+
+    // Changing a stored opening weighs it against what the other openings leave.
+    void anEditedOpeningDoesNotCountItself() {
+        acilacakKalem();
+        const int acma = testing::acmaEkle(*m_dm, m_kalem, QStringLiteral("25330100IM000001"), 6);
+        m_dm->AQANT_Acma.refresh();
+        QVERIFY(m_dm->AQANT_Acma.locate(QStringLiteral("ANTACMAID"), acma));
+        testing::MessageRecorder mesajlar;
+        mesajlar.answer(false);
+        for (const char* yeni : {"10", "10,5"}) {
+            duzenle(QStringLiteral("acma"), false, [&](TfrmAntAltKayit& frm) {
+                ui::DbEdit* e = frm.alanlar->edit(QStringLiteral("ACMAMIKTARI"));
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, QLatin1String(yeni));
+                QTest::mouseClick(frm.btnKaydet, Qt::LeftButton);
+                if (frm.isVisible()) QTest::mouseClick(frm.btnKapat, Qt::LeftButton);
+            });
+        }
+        QCOMPARE(mesajlar.texts(),
+                 QStringList{QStringLiteral("25330100IM000001 beyannamesinin 1. kaleminde kalan miktar 10,00 "
+                                            "KGM; açma miktarı 10,50 KGM. Açma, kalan miktarı aşıyor. Yine "
+                                            "de kaydedilsin mi?")});
+        QCOMPARE(
+            testing::scalar(m_dm->TarvoDB, QStringLiteral("SELECT ACMAMIKTARI FROM ANT_ACMA")).toDouble(),
+            10.0);
     }
 
     // A store the database refuses is shown; the dialog stays with the row unsaved.

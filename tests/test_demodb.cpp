@@ -139,9 +139,13 @@ private slots:
             QStringLiteral(
                 "SELECT COUNT(*) FROM ANT_BEYANNAME WHERE GIRISCIKIS <> CASE WHEN REJIMKODU LIKE '71%' "
                 "THEN 0 ELSE 1 END"),
-            // exits open only registered entries
-            QStringLiteral("SELECT COUNT(*) FROM ANT_ACMA WHERE ACILACAKBEYANNAMENUMARASI NOT IN "
-                           "(SELECT TESCILNO FROM DOSYALAR WHERE REJIMKODU LIKE '71%')"),
+            // exits open only registered entries (blanks around a number aside), except those
+            // carried over from an earlier register
+            QStringLiteral(
+                "SELECT COUNT(*) FROM ANT_ACMA WHERE LTRIM(RTRIM(ACILACAKBEYANNAMENUMARASI)) NOT IN "
+                "(SELECT TESCILNO FROM DOSYALAR WHERE REJIMKODU LIKE '71%') AND ANTHAREKETID NOT IN "
+                "(SELECT h.ANTHAREKETID FROM ANT_HAREKET h JOIN ANT_BEYANNAME b "
+                "ON b.ANTBEYANNAMEID = h.ANTBEYANNAMEID WHERE b.DEVIR = 1)"),
         };
         for (const auto& sql : none)
             QVERIFY2(count(m_c, sql) == 0, qPrintable(sql));

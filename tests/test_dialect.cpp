@@ -477,6 +477,74 @@ private slots:
         QCOMPARE(env.schemaText(), before);
         QVERIFY(!env.query.active());
     }
+
+    // Expressions the lists build with: what SQLite makes of them, and SQL Server's text.
+    void expressions_data() {
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QVariant>("beklenen");
+        const auto d = db::Dialect::create(db::Backend::Sqlite);
+        const QDateTime t0(QDate(2024, 1, 10), QTime(13, 0));
+        const QDateTime t1(QDate(2024, 4, 4), QTime(0, 0));
+        QTest::newRow("days") << d->daysBetween(QStringLiteral(":A"), QStringLiteral(":B"))
+                              << QVariantList{t0, t1} << QVariant(85);
+        // over the change to summer time and back, and from late on one day to early the next
+        QTest::newRow("days over a clock change")
+            << d->daysBetween(QStringLiteral(":A"), QStringLiteral(":B"))
+            << QVariantList{QDateTime(QDate(2016, 3, 26), QTime(23, 0)),
+                            QDateTime(QDate(2016, 3, 28), QTime(1, 0))}
+            << QVariant(2);
+        QTest::newRow("days backwards") << d->daysBetween(QStringLiteral(":A"), QStringLiteral(":B"))
+                                        << QVariantList{t1, t0} << QVariant(-85);
+        QTest::newRow("trimmed") << d->trimmed(QStringLiteral(":A"))
+                                 << QVariantList{QStringLiteral("  24 AN  ")}
+                                 << QVariant(QStringLiteral("24 AN"));
+        QTest::newRow("digits padded")
+            << d->digits(QStringLiteral(":A"), 6) << QVariantList{57} << QVariant(QStringLiteral("000057"));
+        QTest::newRow("digits longer") << d->digits(QStringLiteral(":A"), 6) << QVariantList{1234567}
+                                       << QVariant(QStringLiteral("1234567"));
+        QTest::newRow("digits of null")
+            << d->digits(QStringLiteral(":A"), 6) << QVariantList{QVariant()} << QVariant();
+        QTest::newRow("concat") << d->concat({d->digits(QStringLiteral(":A")), QStringLiteral("'/'"),
+                                              d->digits(QStringLiteral(":B"), 6)})
+                                << QVariantList{2024, 57} << QVariant(QStringLiteral("2024/000057"));
+        QTest::newRow("concat with null")
+            << d->concat({d->digits(QStringLiteral(":A")), QStringLiteral("'/'"),
+                          d->digits(QStringLiteral(":B"), 6)})
+            << QVariantList{2024, QVariant()} << QVariant();
+        QTest::newRow("literal") << d->textLiteral(QStringLiteral("Fazla Açma, O'Neil")) << QVariantList{}
+                                 << QVariant(QStringLiteral("Fazla Açma, O'Neil"));
+    }
+    void expressions() {
+        QFETCH(QString, sqlite);
+        QFETCH(QVariantList, params);
+        QFETCH(QVariant, beklenen);
+        Env env(ViaQsqlite);
+        // by name: a parameter may stand in the expression more than once
+        db::Dataset q(&env.conn);
+        q.setSql(QStringLiteral("SELECT ") + sqlite + QStringLiteral(" AS V"));
+        const QStringList names = {QStringLiteral("A"), QStringLiteral("B")};
+        for (int i = 0; i < params.size(); ++i)
+            q.setParam(names[i], params[i]);
+        q.open();
+        const QVariant v = q.value(0);
+        QCOMPARE(v.isNull(), beklenen.isNull());
+        if (!beklenen.isNull()) QCOMPARE(v.toString(), beklenen.toString());
+    }
+
+    void sqlServerExpressions() {
+        const auto d = db::Dialect::create(db::Backend::SqlServer);
+        QCOMPARE(d->daysBetween(QStringLiteral("x.A"), QStringLiteral(":B")),
+                 QStringLiteral("DATEDIFF(day, x.A, :B)"));
+        QCOMPARE(d->trimmed(QStringLiteral("x.A")), QStringLiteral("LTRIM(RTRIM(x.A))"));
+        QCOMPARE(d->concat({QStringLiteral("a"), QStringLiteral("'/'"), QStringLiteral("b")}),
+                 QStringLiteral("a + '/' + b"));
+        QCOMPARE(d->digits(QStringLiteral("x.N")), QStringLiteral("CAST(x.N AS varchar(20))"));
+        QCOMPARE(d->digits(QStringLiteral("x.N"), 6),
+                 QStringLiteral("CASE WHEN LEN(CAST(x.N AS varchar(20))) >= 6 THEN CAST(x.N AS varchar(20)) "
+                                "ELSE RIGHT(REPLICATE('0', 6) + CAST(x.N AS varchar(20)), 6) END"));
+        QCOMPARE(d->textLiteral(QStringLiteral("Açık O'Neil")), QStringLiteral("N'Açık O''Neil'"));
+    }
 };
 
 TARVO_TEST_MAIN(DialectTest)

@@ -1,4 +1,5 @@
 #include "support/BeyannameDosyasi.h"
+#include "support/ExportReaders.h"
 #include "support/TestSupport.h"
 
 #include "acquisition/formTopluBeyannameGetir.h"
@@ -7,12 +8,15 @@
 #include "lookup/formSecim.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/DbGrid.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
 
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -244,6 +248,58 @@ private slots:
         QVERIFY(frm->edFirmaAdi->text().isEmpty());
         QCOMPARE(frm->Liste.recordCount(), 6);
         QVERIFY(m_mesajlar->texts().isEmpty());
+    }
+
+    // Ctrl+E on the list (also "Dışa Aktar…" in its pop-up menu) writes its rows and columns
+    // as shown, under the filters they were fetched with.
+    void exportOfTheList() {
+        listeDosyalari();
+        auto frm = pencere();
+        frm->edAntrepoKodu->setText(QStringLiteral("A001"));
+        tikla(frm->btnSorgula);
+        frm->edAntrepoKodu->clear(); // changed after the query: the rows are not of it
+        QCOMPARE(frm->Liste.recordCount(), 3);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("toplu.csv"));
+        ui::setModalHook([&](QDialog& d) {
+            auto* fd = qobject_cast<QFileDialog*>(&d);
+            if (!fd) return int(QDialog::Rejected);
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        QStringList menu;
+        for (const QAction* a : frm->popup->actions())
+            menu << a->text() + u' ' + a->shortcut().toString();
+        QCOMPARE(menu, QStringList{QStringLiteral("Dışa Aktar… Ctrl+E")});
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        frm->grid->setFocus();
+        QTest::keyClick(frm->grid, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(m_mesajlar->texts(), QStringList{QStringLiteral("BİLGİ: 3 satır dışa aktarıldı: ") + path});
+
+        const QList<QStringList> rows = testing::readCsv(path);
+        const auto* model = frm->grid->gridModel();
+        QCOMPARE(rows.size(), model->rowCount() + 1);
+        QCOMPARE(rows[0].size(), 17);
+        for (int col = 0; col < model->columnCount(); ++col)
+            QCOMPARE(rows[0][col], model->headerData(col, Qt::Horizontal).toString());
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(rows[r + 1][3], model->index(r, 3).data().toString());
+        QCOMPARE(rows[1].mid(0, 4), (QStringList{"Yeni", "Giriş", "2024/000016", "B1"}));
+        QCOMPARE(rows[1][10], QStringLiteral("5000,75")); // shown "5.000,75"
+
+        // the PDF prints those filters above the list
+        const QString pdf = dir.filePath(QStringLiteral("toplu.pdf"));
+        ui::setModalHook([&](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(pdf);
+            return int(QDialog::Accepted);
+        });
+        frm->popup->actions().first()->trigger();
+        const QStringList sayfalar = testing::pdfPages(pdf);
+        QVERIFY(!sayfalar.isEmpty());
+        for (const char* metin : {"Toplu Beyanname Listesi", "Tescil Tarihi: 01.03.2024 - 10.03.2024",
+                                  "Rejim: 71XX", "Antrepo Kodu: A001"})
+            QVERIFY2(sayfalar.first().contains(QLatin1String(metin)), metin);
     }
 
     void nothingToDo_data() {

@@ -2,6 +2,7 @@
 
 #include "common/Fonksiyonlar.h"
 #include "lookup/formSecim.h"
+#include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -172,6 +174,13 @@ TfrmTopluBeyannameGetir::TfrmTopluBeyannameGetir(TDM1& dm, QWidget* parent)
         {QStringLiteral("HATANEDENI"), QStringLiteral("Hata Nedeni"), 400},
     });
     grid->setItemDelegate(new StatuRengi(Liste, grid));
+    popup = new QMenu(this);
+    exporter::addExportCommand(grid, popup, [this] {
+        return exporter::Heading{QStringLiteral("Toplu Beyanname Listesi"), m_filtreMetni, sys::Clock::now()};
+    });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popup->popup(grid->viewport()->mapToGlobal(p)); });
     navigator = new ui::DbNavigator(this);
     navigator->setDataset(&Liste);
 
@@ -221,6 +230,16 @@ TopluFiltre TfrmTopluBeyannameGetir::filtre() const {
 void TfrmTopluBeyannameGetir::Sorgula() {
     if (m_calisiyor) return;
     m_hatalar.clear();
+    // what an export of the list prints above it
+    const TopluFiltre f = filtre();
+    static const QStringList rejimler = {QStringLiteral("71XX"), QStringLiteral("XX71"),
+                                         QStringLiteral("71XX + XX71")};
+    m_filtreMetni = {QStringLiteral("Tescil Tarihi: %1 - %2")
+                         .arg(f.baslangic.toString(QStringLiteral("dd.MM.yyyy")),
+                              f.bitis.toString(QStringLiteral("dd.MM.yyyy"))),
+                     QStringLiteral("Rejim: ") + rejimler.value(int(f.rejim))};
+    if (!f.antrepoKodu.isEmpty()) m_filtreMetni << QStringLiteral("Antrepo Kodu: ") + f.antrepoKodu;
+    if (f.firmaId != 0) m_filtreMetni << QStringLiteral("Firma: ") + edFirmaAdi->text();
     ui::runCommand([this] {
         TopluListeyiAc(m_dm, Liste, filtre(), [this](int dosyaId) { return m_hatalar.value(dosyaId); });
     });

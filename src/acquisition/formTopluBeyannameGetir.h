@@ -8,6 +8,7 @@
 
 class QDateEdit;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class TDM1;
@@ -51,6 +52,7 @@ public:
     QPushButton* btnSorgula = nullptr;
     QPushButton* btnOlustur = nullptr;
     ui::DbGrid* grid = nullptr;
+    QMenu* popup = nullptr; // the list's: "Dışa Aktar…" (also Ctrl+E)
     ui::DbNavigator* navigator = nullptr;
     QProgressBar* ilerleme = nullptr;
     QPushButton* btnIptal = nullptr;
@@ -65,6 +67,7 @@ private:
 
     TDM1& m_dm;
     QHash<int, QString> m_hatalar; // DOSYAID -> why it failed in the last run
+    QStringList m_filtreMetni;     // the filters the list was last fetched with
     bool m_calisiyor = false;
     bool m_iptal = false;
 };

@@ -99,4 +99,61 @@ ListeSorgusuSonucu ListeSorgusu(const ListeFiltresi& f) {
     return s;
 }
 
+const QList<ui::DbGridColumn>& ListeKolonlari() {
+    static const QList<ui::DbGridColumn> kolonlar = {
+        {QStringLiteral("GIRISCIKISSTR"), QStringLiteral("G./Ç."), 40},
+        {QStringLiteral("DOSYAYIL"), QStringLiteral("Dosya Yıl"), 50},
+        {QStringLiteral("DOSYASIRA"), QStringLiteral("Dosya Sıra")},
+        {QStringLiteral("FIRMA"), QStringLiteral("Firma"), 160},
+        {QStringLiteral("BEYANTURU"), QStringLiteral("B.T.")},
+        {QStringLiteral("REJIMKODU"), QStringLiteral("Rejim Kodu"), 64},
+        {QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 64},
+        {QStringLiteral("TESCILTARIHI"), QStringLiteral("Tescil Tarihi"), 96},
+        {QStringLiteral("ANTREPOKODU"), QStringLiteral("Antrepo Kodu"), 80},
+        {QStringLiteral("SAYIMTUTANAKNUMARASI"), QStringLiteral("Sayım Tutanak Numarası"), 120},
+        {QStringLiteral("GUMRUKTUTANAKNO"), QStringLiteral("Gümrük Tutanak No"), 106},
+        {QStringLiteral("GUMRUKTUTANAKTARIHI"), QStringLiteral("Güm.Tutanak Tarihi"), 96},
+        {QStringLiteral("CIKISTAKIARACINKIMLIGI"), QStringLiteral("Plaka"), 120},
+        {QStringLiteral("KAYITZAMANI"), QStringLiteral("Kayıt Zamanı"), 64},
+    };
+    return kolonlar;
+}
+
+QStringList ListeFiltreMetni(const ListeFiltresi& f) {
+    static const QStringList tarihTipleri = {QStringLiteral("Kayıt Zamanı"), QStringLiteral("Tescil Tarihi"),
+                                             QStringLiteral("Gümrük Tutanak Tarihi")};
+    static const QStringList yonler = {QStringLiteral("Tümü"), QStringLiteral("Giriş"),
+                                       QStringLiteral("Çıkış")};
+    static const QStringList siralamalar = {QStringLiteral("Dosya Yıl + Sıra"),
+                                            QStringLiteral("Sayım Tutanak Numarası"),
+                                            QStringLiteral("Kayıt Zamanı"), QStringLiteral("Tescil Tarihi"),
+                                            QStringLiteral("Gümrük Tutanak Tarihi")};
+    QStringList out;
+    if (!f.tescilNo.isEmpty()) out << QStringLiteral("Tescil No: %1").arg(f.tescilNo);
+    if (!f.sayimTutanakNo.isEmpty())
+        out << QStringLiteral("Sayım Tutanak Numarası: %1").arg(f.sayimTutanakNo);
+    if (!f.gumrukTutanakNo.isEmpty()) out << QStringLiteral("Gümrük Tutanak No: %1").arg(f.gumrukTutanakNo);
+    if (out.isEmpty()) {
+        out << QStringLiteral("Tarih Tipi: %1").arg(tarihTipleri.value(int(f.tarihTipi)))
+            << QStringLiteral("Tarih: %1 - %2")
+                   .arg(f.baslangic.toString(QStringLiteral("dd.MM.yyyy")),
+                        f.bitis.toString(QStringLiteral("dd.MM.yyyy")))
+            << QStringLiteral("Hareket Yönü: %1").arg(yonler.value(int(f.yon)));
+        if (!f.antrepoKodu.isEmpty()) out << QStringLiteral("Antrepo Kodu: %1").arg(f.antrepoKodu);
+        if (!f.rejimKodu.isEmpty()) out << QStringLiteral("Rejim Kodu: %1").arg(f.rejimKodu);
+    }
+    out << QStringLiteral("Sıralama: %1 (%2)")
+               .arg(siralamalar.value(int(f.siralama)), f.siralamaYonu == SiralamaYonu::BuyuktenKucuge
+                                                            ? QStringLiteral("Büyükten Küçüğe")
+                                                            : QStringLiteral("Küçükten Büyüğe"));
+    return out;
+}
+
+ListeFiltresi VarsayilanListeFiltresi(const QDate& bugun) {
+    ListeFiltresi f;
+    f.bitis = bugun;
+    f.baslangic = bugun.addDays(-30);
+    return f;
+}
+
 } // namespace operations

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/db/Dataset.h" // DbGrid.h needs it whole
+#include "platform/ui/DbGrid.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace operations {
@@ -37,5 +41,16 @@ struct ListeSorgusuSonucu {
 // The list's statement: the identifier filters when any holds text, else the range filters;
 // then the order, the chosen direction applying to every sort column.
 ListeSorgusuSonucu ListeSorgusu(const ListeFiltresi& filtre);
+
+// The list's columns: field, title and width, in the order shown.
+const QList<ui::DbGridColumn>& ListeKolonlari();
+
+// The filters in force, as printed above an exported list: the identifier filters when any
+// holds text, else the range; then the order.
+QStringList ListeFiltreMetni(const ListeFiltresi& filtre);
+
+// The list's filters when the window opens, on the given day: record time over the last 30
+// days, both directions, newest file numbers first.
+ListeFiltresi VarsayilanListeFiltresi(const QDate& bugun);
 
 } // namespace operations

@@ -1,6 +1,9 @@
 #include "operations/formAntAcma.h"
 
 #include "common/Fonksiyonlar.h"
+#include "operations/AcmaFazlasi.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/ErrorDisplay.h"
 #include "schema/DataModule1.h"
 
 using ui::InputKind;
@@ -36,9 +39,20 @@ TfrmAntAcma::TfrmAntAcma(QWidget* parent, TDM1& dm, bool YeniAcma)
 }
 
 bool TfrmAntAcma::kaydetmedenOnce() {
-    // The check of an opening that takes more than remains of the entry item it opens is
-    // called here, before the store; until it exists every opening goes on to be stored.
-    return true;
+    const db::Dataset& acma = kayitlar();
+    const QVariant kalem = acma.value(QStringLiteral("ACILACAKKALEMSIRANO"));
+    if (kalem.isNull()) return true; // no item named: nothing to weigh it against
+    bool devam = false;
+    // an edited opening is weighed without its own stored quantity
+    if (!ui::runCommand([&] {
+            devam = operations::AcmaFazlasiOnayi(
+                m_dm, acma.value(QStringLiteral("ACILACAKBEYANNAMENUMARASI")).toString(), kalem.toInt(),
+                acma.value(QStringLiteral("ACMAMIKTARI")).toDouble(),
+                yeniKayit() ? 0 : acma.value(QStringLiteral("ANTACMAID")).toInt());
+        }))
+        return false;
+    if (!devam) alanlar->focusField(QStringLiteral("ACMAMIKTARI"));
+    return devam;
 }
 
 void AntAcmaDuzenle(QWidget* parent, TDM1& dm, bool YeniAcma) {

@@ -2,12 +2,14 @@
 
 #include "common/Fonksiyonlar.h"
 #include "operations/AntrepoIslemSil.h"
+#include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Messages.h"
+#include "reports/formStokDurumu.h"
 #include "schema/DataModule1.h"
 
 #include <QAction>
@@ -38,14 +40,15 @@ TfrmMain::TfrmMain(TDM1& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
 
     sayfalar = new QStackedWidget(this);
     sayfalar->addWidget(antrepoSayfasi());
+    sayfalar->addWidget(stokSayfasi());
     sayfalar->addWidget(
         tekDugmeliSayfa(QStringLiteral("Antrepo Rapor Sistemi"), [this] { calistir(RaporSistemiAc); }));
     sayfalar->addWidget(tekDugmeliSayfa(QStringLiteral("Sabitler"), [this] { calistir(AntSabitlerAc); }));
     sayfalar->addWidget(destekSayfasi());
 
     lstSayfalar = new QListWidget(this);
-    lstSayfalar->addItems({QStringLiteral("Antrepo"), QStringLiteral("Raporlar"), QStringLiteral("Tablolar"),
-                           QStringLiteral("Destek")});
+    lstSayfalar->addItems({QStringLiteral("Antrepo"), QStringLiteral("Stok Durumu"),
+                           QStringLiteral("Raporlar"), QStringLiteral("Tablolar"), QStringLiteral("Destek")});
     lstSayfalar->setFixedWidth(110);
     connect(lstSayfalar, &QListWidget::currentRowChanged, sayfalar, &QStackedWidget::setCurrentIndex);
     lstSayfalar->setCurrentRow(0);
@@ -155,22 +158,7 @@ QWidget* TfrmMain::antrepoSayfasi() {
     connect(btnSorgula, &QPushButton::clicked, this, [this] { Sorgula(); });
 
     grid = new ui::DbGrid(sayfa);
-    grid->setColumns({
-        {QStringLiteral("GIRISCIKISSTR"), QStringLiteral("G./Ç."), 40},
-        {QStringLiteral("DOSYAYIL"), QStringLiteral("Dosya Yıl"), 50},
-        {QStringLiteral("DOSYASIRA"), QStringLiteral("Dosya Sıra")},
-        {QStringLiteral("FIRMA"), QStringLiteral("Firma"), 160},
-        {QStringLiteral("BEYANTURU"), QStringLiteral("B.T.")},
-        {QStringLiteral("REJIMKODU"), QStringLiteral("Rejim Kodu"), 64},
-        {QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 64},
-        {QStringLiteral("TESCILTARIHI"), QStringLiteral("Tescil Tarihi"), 96},
-        {QStringLiteral("ANTREPOKODU"), QStringLiteral("Antrepo Kodu"), 80},
-        {QStringLiteral("SAYIMTUTANAKNUMARASI"), QStringLiteral("Sayım Tutanak Numarası"), 120},
-        {QStringLiteral("GUMRUKTUTANAKNO"), QStringLiteral("Gümrük Tutanak No"), 106},
-        {QStringLiteral("GUMRUKTUTANAKTARIHI"), QStringLiteral("Güm.Tutanak Tarihi"), 96},
-        {QStringLiteral("CIKISTAKIARACINKIMLIGI"), QStringLiteral("Plaka"), 120},
-        {QStringLiteral("KAYITZAMANI"), QStringLiteral("Kayıt Zamanı"), 64},
-    });
+    grid->setColumns(operations::ListeKolonlari());
     grid->setDataset(&m_dm.AQANT_Beyanname);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &ui::DbGrid::rowDoubleClicked, this, [this] { Guncelle(); });
@@ -192,6 +180,16 @@ QWidget* TfrmMain::antrepoSayfasi() {
     alt->addWidget(navigator);
     dikey->addLayout(alt);
     return sayfa;
+}
+
+QWidget* TfrmMain::stokSayfasi() {
+    stok = new TStokDurumuPaneli(m_dm, this);
+    stok->IslemAc = [this](int id, const QString& tescilNo) { IslemAc(id, tescilNo); };
+    btnStokPenceresi = new QPushButton(QStringLiteral("Ayrı Pencerede Aç"), stok->araclar);
+    btnStokPenceresi->setMinimumHeight(30);
+    stok->araclar->layout()->addWidget(btnStokPenceresi);
+    connect(btnStokPenceresi, &QPushButton::clicked, this, [this] { StokPenceresiAc(); });
+    return stok;
 }
 
 QWidget* TfrmMain::tekDugmeliSayfa(const QString& caption, const std::function<void()>& command) {
@@ -242,8 +240,13 @@ void TfrmMain::menuleriKur() {
     raporlar->addAction(
         eylem(QStringLiteral("Antrepo &Giriş / Çıkış Raporu..."), [this] { calistir(RaporSistemiAc); }));
 
-    // F7 wherever the focus is in the window
-    QAction* sorgula = eylem(QStringLiteral("Sorgula"), [this] { Sorgula(); });
+    // F7 wherever the focus is in the window, for the page on show
+    QAction* sorgula = eylem(QStringLiteral("Sorgula"), [this] {
+        if (sayfalar->currentWidget() == stok)
+            stok->Sorgula();
+        else
+            Sorgula();
+    });
     sorgula->setShortcut(Qt::Key_F7);
     addAction(sorgula);
 
@@ -265,6 +268,11 @@ void TfrmMain::menuleriKur() {
     popup->addAction(eylem(QStringLiteral("Tazele"), [this] { Sorgula(); }));
     popup->addAction(eylem(QStringLiteral("&Yeni Antrepo İşlem"), [this] { YeniAntrepoIslem(); }));
     popup->addAction(eylem(QStringLiteral("Güncelle"), [this] { Guncelle(); }));
+    popup->addSeparator();
+    actDisaAktar = exporter::addExportCommand(grid, popup, [this] {
+        return exporter::Heading{QStringLiteral("Antrepo İşlemleri"),
+                                 operations::ListeFiltreMetni(m_sonFiltre), sys::Clock::now()};
+    });
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popup->popup(grid->viewport()->mapToGlobal(p)); });
 }
@@ -294,12 +302,14 @@ operations::ListeFiltresi TfrmMain::filtre() const {
 }
 
 void TfrmMain::Sorgula() {
-    const operations::ListeSorgusuSonucu s = operations::ListeSorgusu(filtre());
+    const operations::ListeFiltresi f = filtre();
+    const operations::ListeSorgusuSonucu s = operations::ListeSorgusu(f);
     if (!s.hata.isEmpty()) {
         ui::ShowMessage(s.hata); // before the dataset is touched: the list stays as it was
         return;
     }
     db::Dataset& ds = m_dm.AQANT_Beyanname;
+    m_sonFiltre = f;
     ui::runCommand([&] {
         ds.close();
         ds.setSql(s.sql);
@@ -329,6 +339,33 @@ void TfrmMain::Guncelle() {
 
 void TfrmMain::AntrepoIslemSil() {
     operations::AntrepoIslemSil(m_dm);
+}
+
+void TfrmMain::IslemAc(int antBeyannameId, const QString& tescilNo) {
+    if (!AntBeyannameAc) {
+        calistir({});
+        return;
+    }
+    // the editor works on the list's current row: list the operation by its number first
+    db::Dataset& ds = m_dm.AQANT_Beyanname;
+    const auto bul = [&] {
+        return ds.active() && ds.locate(QStringLiteral("ANTBEYANNAMEID"), antBeyannameId);
+    };
+    if (!bul() && !tescilNo.isEmpty()) {
+        edTescilNo->setText(tescilNo);
+        edSayimTutanakNo->clear();
+        edGumrukTutanakNo->clear();
+        Sorgula();
+    }
+    if (!bul()) {
+        ui::ShowMessage(QStringLiteral("HATA: İşlem listede bulunamadı: %1").arg(tescilNo));
+        return;
+    }
+    ui::runCommand([this] { AntBeyannameAc(false); });
+}
+
+void TfrmMain::StokPenceresiAc() {
+    StokDurumuGoster(m_dm, this, [this](int id, const QString& tescilNo) { IslemAc(id, tescilNo); });
 }
 
 void TfrmMain::FormShow() {

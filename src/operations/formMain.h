@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class TDM1;
+class TStokDurumuPaneli;
 
 namespace ui {
 class DbGrid;
@@ -41,6 +42,10 @@ public:
     void YeniAntrepoIslem();
     void Guncelle();
     void AntrepoIslemSil();
+    // Brings the operation into the list by its registration number and opens it in the
+    // editor (from the stock lists).
+    void IslemAc(int antBeyannameId, const QString& tescilNo);
+    void StokPenceresiAc();
 
     operations::ListeFiltresi filtre() const;
 
@@ -64,6 +69,9 @@ public:
     QListWidget* lstSayfalar = nullptr;
     QStackedWidget* sayfalar = nullptr;
     QMenu* popup = nullptr;
+    QAction* actDisaAktar = nullptr;
+    TStokDurumuPaneli* stok = nullptr; // the "Stok Durumu" page
+    QPushButton* btnStokPenceresi = nullptr;
     QLabel* sbPanel[3] = {};
 
 protected:
@@ -75,9 +83,11 @@ private:
     QWidget* antrepoSayfasi();
     QWidget* tekDugmeliSayfa(const QString& caption, const std::function<void()>& command);
     QWidget* destekSayfasi();
+    QWidget* stokSayfasi();
     void menuleriKur();
     void calistir(const std::function<void()>& hook);
 
     TDM1& m_dm;
     bool m_gosterildi = false;
+    operations::ListeFiltresi m_sonFiltre; // the filters the list was last fetched with
 };

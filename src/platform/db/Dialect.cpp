@@ -155,6 +155,23 @@ public:
     QString dateTimeLiteral(const QDateTime& dt) const override {
         return QStringLiteral("{ts '") + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("'}");
     }
+    QString daysBetween(const QString& from, const QString& to) const override {
+        return QStringLiteral("DATEDIFF(day, %1, %2)").arg(from, to);
+    }
+    QString trimmed(const QString& text) const override {
+        return QStringLiteral("LTRIM(RTRIM(%1))").arg(text);
+    }
+    QString concat(const QStringList& texts) const override { return texts.join(QStringLiteral(" + ")); }
+    QString digits(const QString& number, int width) const override {
+        // RIGHT would cut a longer number, so only a shorter one is padded
+        const QString text = QStringLiteral("CAST(%1 AS varchar(20))").arg(number);
+        if (width <= 1) return text;
+        return QStringLiteral("CASE WHEN LEN(%1) >= %2 THEN %1 ELSE RIGHT(REPLICATE('0', %2) + %1, %2) END")
+            .arg(text, QString::number(width));
+    }
+    QString textLiteral(const QString& text) const override {
+        return QStringLiteral("N'") + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
 
     bool tableExists(Dataset& q, const QString& table) const override {
         return hasRow(q, sqlserver::tableExistsSql(table));
@@ -225,6 +242,24 @@ public:
     QString identityQuery() const override { return QStringLiteral("SELECT last_insert_rowid()"); }
     QString dateTimeLiteral(const QDateTime& dt) const override {
         return u'\'' + sqliteDateTimeText(dt) + u'\'';
+    }
+    QString daysBetween(const QString& from, const QString& to) const override {
+        // date-times are ISO text: their first ten characters are the day
+        return QStringLiteral("CAST(julianday(substr(%2, 1, 10)) - julianday(substr(%1, 1, 10)) AS INTEGER)")
+            .arg(from, to);
+    }
+    QString trimmed(const QString& text) const override { return QStringLiteral("TRIM(%1)").arg(text); }
+    QString concat(const QStringList& texts) const override { return texts.join(QStringLiteral(" || ")); }
+    QString digits(const QString& number, int width) const override {
+        // zeros in front of a shorter number only; a null stays null
+        const QString text = QStringLiteral("CAST(%1 AS TEXT)").arg(number);
+        if (width <= 1) return text;
+        const QString limit = u'1' + QString(width, u'0');
+        return QStringLiteral("CASE WHEN %1 >= %2 THEN %3 ELSE substr('%4' || %1, -%5) END")
+            .arg(number, limit, text, QString(width, u'0'), QString::number(width));
+    }
+    QString textLiteral(const QString& text) const override {
+        return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
     }
 
     bool tableExists(Dataset& q, const QString& table) const override {

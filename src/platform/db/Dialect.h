@@ -51,6 +51,18 @@ public:
     virtual QVariant toServer(const QVariant& value) const = 0;
     virtual QString identityQuery() const = 0;
     virtual QString dateTimeLiteral(const QDateTime& dt) const = 0;
+    // An expression for the whole days from the day of date-time expression `from` to that of
+    // `to` (day boundaries crossed; the time of day does not count).
+    virtual QString daysBetween(const QString& from, const QString& to) const = 0;
+    // An expression for the text expression without the blanks at its two ends.
+    virtual QString trimmed(const QString& text) const = 0;
+    // The text expressions joined; null when any of them is null.
+    virtual QString concat(const QStringList& texts) const = 0;
+    // An expression for a whole number as decimal digits, at least `width` of them (zeros in
+    // front); null for null.
+    virtual QString digits(const QString& number, int width = 1) const = 0;
+    // A text literal that reaches the server with every character it holds.
+    virtual QString textLiteral(const QString& text) const = 0;
 
     virtual bool tableExists(Dataset& query, const QString& table) const = 0;
     virtual void createTable(Command& cmd, const TableDef& table) const = 0;

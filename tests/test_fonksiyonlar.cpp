@@ -75,6 +75,9 @@ private slots:
         QCOMPARE(int(AntDosyaNoVer(gun(2024, 12, 31, 23, 59, 59))), expected);
         QVERIFY(!o.dm->QryMaxAntDosyaNo.active());
         QVERIFY(!o.dm->QryAntDosyaNo.active());
+        AntDosyaNoVerici verici(*o.dm);
+        QCOMPARE(int(verici.ver(gun(2024, 12, 31, 23, 59, 59))), expected);
+        QCOMPARE(int(verici.ver(gun(2025, 1, 1))), 501);
     }
 
     void antDosyaNoVerRefusesAFullYear() {
@@ -87,6 +90,12 @@ private slots:
         } catch (const db::DbError& e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("HATA: 2024 yılı")), qPrintable(e.message()));
             QVERIFY(e.message().contains(QStringLiteral("65535")));
+        }
+        try {
+            AntDosyaNoVerici(*o.dm).ver(gun(2024, 6, 1));
+            QFAIL("a number past 65535 was given");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("HATA: 2024 yılı")), qPrintable(e.message()));
         }
         QVERIFY(!o.dm->QryMaxAntDosyaNo.active());
         QVERIFY(!o.dm->QryAntDosyaNo.active());
@@ -313,6 +322,7 @@ private slots:
         QCOMPARE(VergiNoGetir(key), vergiNo);
         QCOMPARE(o.statements, 2 * statements);
         QVERIFY(!o.dm->QryGenel.active());
+        QCOMPARE(IsimGetirici(*o.dm).getir(key), isim);
     }
 
     // ---- conditions and queries

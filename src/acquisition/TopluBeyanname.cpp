@@ -151,7 +151,7 @@ TopluSatir TopluSatiri(const db::Dataset& liste) {
 }
 
 TopluAktarim::TopluAktarim(TDM1& dm, db::Dataset& islem)
-    : m_dm(dm), m_islem(islem), m_okuyucu(dm), m_yazici(dm) {}
+    : m_dm(dm), m_islem(islem), m_mukerrer(dm), m_dosyaNo(dm), m_okuyucu(dm), m_yazici(dm) {}
 
 TopluSonuc TopluAktarim::isle(const TopluSatir& satir) {
     TDM1& dm = m_dm;
@@ -162,13 +162,13 @@ TopluSonuc TopluAktarim::isle(const TopluSatir& satir) {
             throw db::DbError(QStringLiteral("HATA: ") + satir.tescilNo +
                               QStringLiteral(" tescil numaralı beyannamenin tescil tarihi yok."));
         dm.DosyaNoKilidiIle([&] {
-            if (!operations::MukerrerTescilNo(dm, satir.tescilNo).isEmpty()) {
+            if (!m_mukerrer.mesaj(satir.tescilNo).isEmpty()) {
                 sonuc.durum = TopluSonuc::Islenmis;
                 return;
             }
             islem.append();
             const int yil = satir.tescilTarihi.date().year();
-            const int sira = AntDosyaNoVer(satir.tescilTarihi);
+            const int sira = m_dosyaNo.ver(satir.tescilTarihi);
             islem.setValue(QStringLiteral("DOSYAYIL"), yil);
             islem.setValue(QStringLiteral("DOSYASIRA"), sira);
             islem.setValue(QStringLiteral("GIRISCIKIS"), IslemYonu(satir.rejimKodu));

@@ -18,7 +18,7 @@ namespace acquisition {
 // carrier of its first activity report (only when it has one), the consignee's and the
 // carrier's names, the items in ascending line number with their openings, the file's
 // summary declarations and its guarantees. Nothing when no file has the number. Every value
-// is bound as a parameter; a NULL stays NULL. Uses DM1->QryGenel for the names. Throws
+// is bound as a parameter; a NULL stays NULL. Throws
 // db::DbError.
 std::optional<BeyannameVerisi> YerelBeyannameOku(TDM1& dm, const QString& TescilNo);
 

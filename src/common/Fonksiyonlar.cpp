@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
 #include "platform/ui/KeyCharFilter.h"
 #include "platform/ui/Messages.h"
 #include "schema/DataModule1.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSqlQuery>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -154,6 +156,24 @@ QString IsimGetir(const QString& AdresId) {
     return ad ? ad->toString() : QString();
 }
 
+struct IsimGetirici::Komut {
+    explicit Komut(db::Connection& c)
+        : ad(c, QStringLiteral("SELECT ADI FROM ADRES WHERE ADRESID = :ADRESID")) {}
+    db::Statement ad;
+};
+
+IsimGetirici::IsimGetirici(TDM1& dm) : m(std::make_unique<Komut>(dm.TarvoDB)) {}
+IsimGetirici::~IsimGetirici() = default;
+
+QString IsimGetirici::getir(const QString& AdresId) {
+    const auto id = adresAnahtari(AdresId);
+    if (!id) return {};
+    QSqlQuery& q = m->ad.run({*id});
+    const QString ad = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    return ad;
+}
+
 QString VergiNoGetir(const QString& AdresId) {
     const auto id = adresAnahtari(AdresId);
     if (!id) return {};
@@ -188,6 +208,34 @@ int MaxFormWidth(int FormCanBeMax, int WorkAreaWidth) {
     return FormCanBeMax < limit ? FormCanBeMax : limit;
 }
 
+namespace {
+
+// The lowest hole among the numbers of the window (largest first), else the one after the
+// largest of the year. The number is 16 bits wide: a full year must not wrap round to reuse
+// 0 or 1.
+quint16 siradakiDosyaNo(int yil, int enBuyuk, const QVector<int>& pencere) {
+    int sonuc = qMax(enBuyuk, 0) + 1;
+    if (!pencere.isEmpty()) {
+        // walk up from the smallest number in the window
+        int onceki = pencere.last();
+        for (qsizetype i = pencere.size() - 1; i >= 0; --i) {
+            const int bu = pencere[i];
+            if (bu - onceki >= 2) {
+                sonuc = onceki + 1;
+                break;
+            }
+            onceki = bu;
+        }
+    }
+    if (sonuc > 65535)
+        throw db::DbError(QStringLiteral("HATA: %1 yılı için yeni dosya numarası verilemiyor; "
+                                         "bu yılın dosya numaraları 65535'e ulaştı.")
+                              .arg(yil));
+    return quint16(sonuc);
+}
+
+} // namespace
+
 quint16 AntDosyaNoVer(const QDateTime& Tarih) {
     TDM1& d = dm();
     const int yil = Tarih.date().year();
@@ -206,7 +254,7 @@ quint16 AntDosyaNoVer(const QDateTime& Tarih) {
     }
     enBuyuk = qMax(enBuyuk, 0);
 
-    int sonuc = enBuyuk + 1;
+    QVector<int> pencere;
     db::Dataset& q = d.QryAntDosyaNo;
     {
         q.close();
@@ -214,27 +262,35 @@ quint16 AntDosyaNoVer(const QDateTime& Tarih) {
         q.setParam(QStringLiteral("DOSYASIRA"), qMax(enBuyuk - 100, 0));
         KapaliBirak kapat(q);
         q.open();
-        if (!q.isEmpty()) {
-            // largest first: walk up from the smallest number in the window
-            q.last();
-            int onceki = q.value(QStringLiteral("DOSYASIRA")).toInt();
-            while (!q.bof()) {
-                const int bu = q.value(QStringLiteral("DOSYASIRA")).toInt();
-                if (bu - onceki >= 2) {
-                    sonuc = onceki + 1;
-                    break;
-                }
-                onceki = bu;
-                q.prior();
-            }
+        pencere.reserve(q.recordCount());
+        for (int r = 0; r < q.recordCount(); ++r) {
+            q.moveTo(r);
+            pencere.append(q.value(QStringLiteral("DOSYASIRA")).toInt());
         }
     }
-    // The number is 16 bits wide: a full year must not wrap round to reuse 0 or 1.
-    if (sonuc > 65535)
-        throw db::DbError(QStringLiteral("HATA: %1 yılı için yeni dosya numarası verilemiyor; "
-                                         "bu yılın dosya numaraları 65535'e ulaştı.")
-                              .arg(yil));
-    return quint16(sonuc);
+    return siradakiDosyaNo(yil, enBuyuk, pencere);
+}
+
+struct AntDosyaNoVerici::Komutlar {
+    explicit Komutlar(TDM1& d)
+        : enBuyuk(d.TarvoDB, d.QryMaxAntDosyaNo.sql()), pencere(d.TarvoDB, d.QryAntDosyaNo.sql()) {}
+    db::Statement enBuyuk, pencere;
+};
+
+AntDosyaNoVerici::AntDosyaNoVerici(TDM1& dm) : m(std::make_unique<Komutlar>(dm)) {}
+AntDosyaNoVerici::~AntDosyaNoVerici() = default;
+
+quint16 AntDosyaNoVerici::ver(const QDateTime& Tarih) {
+    const int yil = Tarih.date().year();
+    QSqlQuery& maxQ = m->enBuyuk.run({yil});
+    const int enBuyuk = qMax(maxQ.next() ? maxQ.value(0).toInt() : 0, 0); // NULL reads as 0
+    maxQ.finish();
+    QVector<int> pencere;
+    QSqlQuery& q = m->pencere.run({yil, qMax(enBuyuk - 100, 0)});
+    while (q.next())
+        pencere.append(q.value(0).toInt());
+    q.finish();
+    return siradakiDosyaNo(yil, enBuyuk, pencere);
 }
 
 QString FormatDosyaNo(int Yil, int DosyaNo) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
+# Further package names given as arguments are installed the same way.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +12,7 @@ PACKAGES=(
     openssl
     libxlsxwriter-dev zlib1g-dev python3
 )
+PACKAGES+=("$@")
 if [ "${TARVO_WITH_X:-0}" = 1 ]; then
     PACKAGES+=(xvfb xauth)
 fi

@@ -13,19 +13,6 @@
 
 namespace {
 
-int ekle(db::Connection& c, const QString& table, const QVariantMap& values) {
-    QStringList cols, marks;
-    QVariantList vals;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        cols << it.key();
-        marks << u':' + it.key();
-        vals << it.value();
-    }
-    c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
-              vals);
-    return testing::scalar(c, QStringLiteral("SELECT last_insert_rowid()")).toInt();
-}
-
 QDateTime gun(int ay, int gun) {
     return QDateTime(QDate(2024, ay, gun), QTime(10, 0));
 }
@@ -73,30 +60,30 @@ private slots:
             QStringLiteral("UPDATE KULLANICI SET SIFRE = :S, TARVOANTREPOYETKI = 1 WHERE LOGONADI = 'ADMIN'"),
             {Scrypt(QStringLiteral("PAROLA"), QStringLiteral("517294"), true)});
         const auto islem = [&](int sira, int yon, const char* no, const QDateTime& t) {
-            return ekle(c, QStringLiteral("ANT_BEYANNAME"),
-                        {{"DOSYAYIL", 2024},
-                         {"DOSYASIRA", sira},
-                         {"GIRISCIKIS", yon},
-                         {"TESCILNO", no},
-                         {"TESCILTARIHI", t},
-                         {"KAYITZAMANI", t},
-                         {"ANTREPOKODU", "C1"},
-                         {"FIRMA", "AKDENİZ GIDA"}});
+            return testing::satirEkle(c, QStringLiteral("ANT_BEYANNAME"),
+                                      {{"DOSYAYIL", 2024},
+                                       {"DOSYASIRA", sira},
+                                       {"GIRISCIKIS", yon},
+                                       {"TESCILNO", no},
+                                       {"TESCILTARIHI", t},
+                                       {"KAYITZAMANI", t},
+                                       {"ANTREPOKODU", "C1"},
+                                       {"FIRMA", "AKDENİZ GIDA"}});
         };
         const auto kalem = [&](int islemId, double miktar) {
-            return ekle(c, QStringLiteral("ANT_HAREKET"),
-                        {{"ANTBEYANNAMEID", islemId},
-                         {"KALEMSIRANO", 1},
-                         {"MIKTAR31", miktar},
-                         {"OLCUBIRIMI31", "KGM"},
-                         {"TICARITANIMI", "ÇİĞ KAHVE; 1. kalite"}});
+            return testing::satirEkle(c, QStringLiteral("ANT_HAREKET"),
+                                      {{"ANTBEYANNAMEID", islemId},
+                                       {"KALEMSIRANO", 1},
+                                       {"MIKTAR31", miktar},
+                                       {"OLCUBIRIMI31", "KGM"},
+                                       {"TICARITANIMI", "ÇİĞ KAHVE; 1. kalite"}});
         };
         const auto acma = [&](int hareketId, double miktar) {
-            ekle(c, QStringLiteral("ANT_ACMA"),
-                 {{"ANTHAREKETID", hareketId},
-                  {"ACILACAKBEYANNAMENUMARASI", "G1"},
-                  {"ACILACAKKALEMSIRANO", 1},
-                  {"ACMAMIKTARI", miktar}});
+            testing::satirEkle(c, QStringLiteral("ANT_ACMA"),
+                               {{"ANTHAREKETID", hareketId},
+                                {"ACILACAKBEYANNAMENUMARASI", "G1"},
+                                {"ACILACAKKALEMSIRANO", 1},
+                                {"ACMAMIKTARI", miktar}});
         };
         kalem(islem(1, 0, "G1", gun(3, 5)), 2400.25);
         acma(kalem(islem(2, 1, "C1", gun(3, 20)), 0.1), 0.1);

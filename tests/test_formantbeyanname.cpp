@@ -23,19 +23,6 @@ QDateTime gun(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
-int ekle(db::Connection& c, const QString& table, const QVariantMap& values) {
-    QStringList cols, marks;
-    QVariantList vals;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        cols << it.key();
-        marks << u':' + it.key();
-        vals << it.value();
-    }
-    c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
-              vals);
-    return testing::scalar(c, QStringLiteral("SELECT last_insert_rowid()")).toInt();
-}
-
 const QString kKaydedildi = QStringLiteral("Antrepo bilgileri kaydedildi");
 const QString kGirisDegil =
     QStringLiteral("HATA: Bu bir giriş beyannamesi değildir! Lütfen işleminizi kontrol ediniz.");
@@ -70,32 +57,32 @@ class FormAntBeyannameTest : public QObject {
                       {QStringLiteral("KULLANICI"), 1}};
         for (auto it = more.begin(); it != more.end(); ++it)
             v[it.key()] = it.value();
-        return ekle(db(), QStringLiteral("ANT_BEYANNAME"), v);
+        return testing::satirEkle(db(), QStringLiteral("ANT_BEYANNAME"), v);
     }
     int kalem(int islemId, int sira) {
-        return ekle(db(), QStringLiteral("ANT_HAREKET"),
-                    {{QStringLiteral("ANTBEYANNAMEID"), islemId},
-                     {QStringLiteral("KALEMSIRANO"), sira},
-                     {QStringLiteral("GTIP"), QStringLiteral("8471.30.00.00.00")},
-                     {QStringLiteral("TICARITANIMI"), QStringLiteral("DİZÜSTÜ BİLGİSAYAR")},
-                     {QStringLiteral("KAPADEDI"), 10 * sira},
-                     {QStringLiteral("BRUTKG"), 100.5 * sira},
-                     {QStringLiteral("NETKG"), 90.25 * sira}});
+        return testing::satirEkle(db(), QStringLiteral("ANT_HAREKET"),
+                                  {{QStringLiteral("ANTBEYANNAMEID"), islemId},
+                                   {QStringLiteral("KALEMSIRANO"), sira},
+                                   {QStringLiteral("GTIP"), QStringLiteral("8471.30.00.00.00")},
+                                   {QStringLiteral("TICARITANIMI"), QStringLiteral("DİZÜSTÜ BİLGİSAYAR")},
+                                   {QStringLiteral("KAPADEDI"), 10 * sira},
+                                   {QStringLiteral("BRUTKG"), 100.5 * sira},
+                                   {QStringLiteral("NETKG"), 90.25 * sira}});
     }
     int ozetBeyan(int kalemId, int n) {
-        return ekle(
+        return testing::satirEkle(
             db(), QStringLiteral("ANT_OZETBEYAN"),
             {{QStringLiteral("ANTHAREKETID"), kalemId},
              {QStringLiteral("OZETBEYANNO"), QStringLiteral("24330100OB%1").arg(n, 6, 10, QChar(u'0'))},
              {QStringLiteral("OZETBEYANTARIHI"), gun(2024, 11, 20)}});
     }
     int acma(int kalemId, int n) {
-        return ekle(db(), QStringLiteral("ANT_ACMA"),
-                    {{QStringLiteral("ANTHAREKETID"), kalemId},
-                     {QStringLiteral("ACILACAKBEYANNAMENUMARASI"),
-                      QStringLiteral("24330100AN%1").arg(n, 6, 10, QChar(u'0'))},
-                     {QStringLiteral("ACILACAKBEYANNAMETARIHI"), gun(2024, 10, 1)},
-                     {QStringLiteral("ACMAMIKTARI"), 5}});
+        return testing::satirEkle(db(), QStringLiteral("ANT_ACMA"),
+                                  {{QStringLiteral("ANTHAREKETID"), kalemId},
+                                   {QStringLiteral("ACILACAKBEYANNAMENUMARASI"),
+                                    QStringLiteral("24330100AN%1").arg(n, 6, 10, QChar(u'0'))},
+                                   {QStringLiteral("ACILACAKBEYANNAMETARIHI"), gun(2024, 10, 1)},
+                                   {QStringLiteral("ACMAMIKTARI"), 5}});
     }
 
     // Opens the editor as the main window does, on a new operation or on the one given.
@@ -169,15 +156,15 @@ private slots:
         sys::Clock::setFixed(QDateTime(QDate(2025, 1, 2), QTime(10, 15)));
         for (const auto& [kod, ad] :
              {std::pair{"A01", "MERSİN LİMAN ANTREPOSU"}, {"A02", "TARSUS KUZEY ANTREPOSU"}})
-            ekle(db(), QStringLiteral("ANTREPOLAR"),
-                 {{QStringLiteral("KODU"), QString::fromUtf8(kod)},
-                  {QStringLiteral("ADI"), QString::fromUtf8(ad)}});
+            testing::satirEkle(db(), QStringLiteral("ANTREPOLAR"),
+                               {{QStringLiteral("KODU"), QString::fromUtf8(kod)},
+                                {QStringLiteral("ADI"), QString::fromUtf8(ad)}});
         const auto firma = [&](int id, const char* ad, int tur) {
-            ekle(db(), QStringLiteral("ADRES"),
-                 {{QStringLiteral("ADRESID"), id},
-                  {QStringLiteral("ADI"), QString::fromUtf8(ad)},
-                  {QStringLiteral("ADRESSAHIBICINSI"), tur},
-                  {QStringLiteral("IPTAL"), 0}});
+            testing::satirEkle(db(), QStringLiteral("ADRES"),
+                               {{QStringLiteral("ADRESID"), id},
+                                {QStringLiteral("ADI"), QString::fromUtf8(ad)},
+                                {QStringLiteral("ADRESSAHIBICINSI"), tur},
+                                {QStringLiteral("IPTAL"), 0}});
         };
         firma(11, "ÖRNEK GIDA A.Ş.", 0);
         firma(12, "DENİZ TEKSTİL LTD. ŞTİ.", 0);
@@ -616,10 +603,10 @@ private slots:
         rec.answer(onay);
         const int id = islem();
         for (const char* kod : {"NK", "BM"})
-            ekle(db(), QStringLiteral("ANT_TEMINAT"),
-                 {{QStringLiteral("ANTBEYANNAMEID"), id},
-                  {QStringLiteral("TEMINATTURUKODU"), QString::fromLatin1(kod)},
-                  {QStringLiteral("TEMINATTUTARI"), 1500.75}});
+            testing::satirEkle(db(), QStringLiteral("ANT_TEMINAT"),
+                               {{QStringLiteral("ANTBEYANNAMEID"), id},
+                                {QStringLiteral("TEMINATTURUKODU"), QString::fromLatin1(kod)},
+                                {QStringLiteral("TEMINATTUTARI"), 1500.75}});
         ac(false, id);
         QCOMPARE(m_frm->grdTeminat->model()->index(1, 1).data().toString(),
                  QStringLiteral("Banka teminat mektubu"));

@@ -26,19 +26,6 @@ QDateTime zaman(const char* text) {
     return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-int ekle(db::Connection& c, const QString& table, const QVariantMap& values) {
-    QStringList cols, marks;
-    QVariantList vals;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        cols << it.key();
-        marks << u':' + it.key();
-        vals << it.value();
-    }
-    c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
-              vals);
-    return testing::scalar(c, QStringLiteral("SELECT last_insert_rowid()")).toInt();
-}
-
 int say(db::Connection& c, const QString& sql) {
     return testing::scalar(c, sql).toInt();
 }
@@ -67,7 +54,7 @@ class FormMainTest : public QObject {
                       {QStringLiteral("KAYITZAMANI"), zaman("2024-03-20 10:00:00")}};
         for (auto it = more.begin(); it != more.end(); ++it)
             v[it.key()] = it.value();
-        return ekle(db(), QStringLiteral("ANT_BEYANNAME"), v);
+        return testing::satirEkle(db(), QStringLiteral("ANT_BEYANNAME"), v);
     }
 
     void pencereyiAc() {
@@ -516,16 +503,18 @@ private slots:
         int sonAcma = 0;
         for (int b : {id, diger}) {
             for (int k = 1; k <= 2; ++k) {
-                const int h =
-                    ekle(db(), QStringLiteral("ANT_HAREKET"), {{"ANTBEYANNAMEID", b}, {"KALEMSIRANO", k}});
+                const int h = testing::satirEkle(db(), QStringLiteral("ANT_HAREKET"),
+                                                 {{"ANTBEYANNAMEID", b}, {"KALEMSIRANO", k}});
                 for (int n = 0; n < 2; ++n) {
-                    ekle(db(), QStringLiteral("ANT_OZETBEYAN"), {{"ANTHAREKETID", h}, {"OZETBEYANNO", "OB"}});
-                    const int a =
-                        ekle(db(), QStringLiteral("ANT_ACMA"), {{"ANTHAREKETID", h}, {"ACMAMIKTARI", 1}});
+                    testing::satirEkle(db(), QStringLiteral("ANT_OZETBEYAN"),
+                                       {{"ANTHAREKETID", h}, {"OZETBEYANNO", "OB"}});
+                    const int a = testing::satirEkle(db(), QStringLiteral("ANT_ACMA"),
+                                                     {{"ANTHAREKETID", h}, {"ACMAMIKTARI", 1}});
                     if (b == id) sonAcma = a;
                 }
             }
-            ekle(db(), QStringLiteral("ANT_TEMINAT"), {{"ANTBEYANNAMEID", b}, {"TEMINATTUTARI", 100}});
+            testing::satirEkle(db(), QStringLiteral("ANT_TEMINAT"),
+                               {{"ANTBEYANNAMEID", b}, {"TEMINATTUTARI", 100}});
         }
         if (bozuk) // the second item's last opening, after the first item's rows are gone
             db().execute(

@@ -50,17 +50,7 @@ int islemEkle(db::Connection& c, int girisCikis, QVariantMap degerler = {}) {
                   {"ACIKLAMA", "HASARSIZ TESLİM ALINDI"}};
     for (auto it = degerler.cbegin(); it != degerler.cend(); ++it)
         v[it.key()] = it.value();
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = v.cbegin(); it != v.cend(); ++it) {
-        names << it.key();
-        marks << u':' + it.key();
-        values << it.value();
-    }
-    c.execute(
-        QStringLiteral("INSERT INTO ANT_BEYANNAME (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
-        values);
-    return testing::scalar(c, QStringLiteral("SELECT MAX(ANTBEYANNAMEID) FROM ANT_BEYANNAME")).toInt();
+    return testing::satirEkle(c, QStringLiteral("ANT_BEYANNAME"), v);
 }
 
 int kalemEkle(db::Connection& c, int islem, int sira) {

@@ -34,19 +34,6 @@ QDateTime zaman(const char* text) {
     return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-int ekle(db::Connection& c, const QString& table, const QVariantMap& values) {
-    QStringList cols, marks;
-    QVariantList vals;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        cols << it.key();
-        marks << u':' + it.key();
-        vals << it.value();
-    }
-    c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
-              vals);
-    return testing::scalar(c, QStringLiteral("SELECT last_insert_rowid()")).toInt();
-}
-
 QString miktar(const QVariant& v) {
     return v.isNull() ? QString() : exporter::decimalText(v.toDouble(), false);
 }
@@ -71,7 +58,7 @@ class StokDurumuTest : public QObject {
         QVariantMap v{{QStringLiteral("GIRISCIKIS"), girisCikis}, {QStringLiteral("TESCILNO"), tescilNo}};
         for (auto it = more.begin(); it != more.end(); ++it)
             v[it.key()] = it.value();
-        return ekle(db(), QStringLiteral("ANT_BEYANNAME"), v);
+        return testing::satirEkle(db(), QStringLiteral("ANT_BEYANNAME"), v);
     }
     int kalem(int islemId, int sira, double miktar, const char* birim, const QVariantMap& more = {}) {
         QVariantMap v{{QStringLiteral("ANTBEYANNAMEID"), islemId},
@@ -80,7 +67,7 @@ class StokDurumuTest : public QObject {
                       {QStringLiteral("OLCUBIRIMI31"), QString::fromLatin1(birim)}};
         for (auto it = more.begin(); it != more.end(); ++it)
             v[it.key()] = it.value();
-        const int id = ekle(db(), QStringLiteral("ANT_HAREKET"), v);
+        const int id = testing::satirEkle(db(), QStringLiteral("ANT_HAREKET"), v);
         (testing::scalar(db(),
                          QStringLiteral("SELECT GIRISCIKIS FROM ANT_BEYANNAME WHERE ANTBEYANNAMEID = :I"),
                          {islemId})
@@ -91,11 +78,11 @@ class StokDurumuTest : public QObject {
         return id;
     }
     int acma(int hareketId, const QString& no, int sira, double miktar) {
-        return ekle(db(), QStringLiteral("ANT_ACMA"),
-                    {{QStringLiteral("ANTHAREKETID"), hareketId},
-                     {QStringLiteral("ACILACAKBEYANNAMENUMARASI"), no},
-                     {QStringLiteral("ACILACAKKALEMSIRANO"), sira},
-                     {QStringLiteral("ACMAMIKTARI"), miktar}});
+        return testing::satirEkle(db(), QStringLiteral("ANT_ACMA"),
+                                  {{QStringLiteral("ANTHAREKETID"), hareketId},
+                                   {QStringLiteral("ACILACAKBEYANNAMENUMARASI"), no},
+                                   {QStringLiteral("ACILACAKKALEMSIRANO"), sira},
+                                   {QStringLiteral("ACMAMIKTARI"), miktar}});
     }
 
     // Entries E1 (three items: partly, wholly and over-opened), E2 (stored with blanks around
@@ -192,8 +179,9 @@ class StokDurumuTest : public QObject {
 
     void firmalar() {
         for (const char* f : {"AKDENİZ GIDA", "MERSİN TEKNOLOJİ"})
-            ekle(db(), QStringLiteral("ADRES"),
-                 {{"ADI", QString::fromUtf8(f)}, {"ADRESSAHIBICINSI", 0}, {"IPTAL", 0}, {"VERGINO", "1"}});
+            testing::satirEkle(
+                db(), QStringLiteral("ADRES"),
+                {{"ADI", QString::fromUtf8(f)}, {"ADRESSAHIBICINSI", 0}, {"IPTAL", 0}, {"VERGINO", "1"}});
     }
 
     std::unique_ptr<TfrmMain> anaPencere() {

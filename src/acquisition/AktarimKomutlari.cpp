@@ -24,11 +24,6 @@ QString tekSatir(QString s) {
     return s.trimmed();
 }
 
-QDate gun(const QString& s) {
-    static const QRegularExpression bicim(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return bicim.match(s).hasMatch() ? QDate::fromString(s, Qt::ISODate) : QDate();
-}
-
 bool rejimOku(const QString& s, RejimSecimi* r) {
     if (s == QLatin1String("71XX"))
         *r = RejimSecimi::R71XX;
@@ -128,8 +123,8 @@ startup::Komut IceAktarKomutu() {
         QStringLiteral("Tescil tarihi YYYY-AA-GG aralığındaki (tam günler) yeni beyannameleri yerel "
                        "veritabanından antrepo işlemi olarak alır; her beyanname için bir satır yazar.");
     k.denetle = [](const startup::KomutArgumanlari& a) -> QString {
-        const QDate bas = gun(a.degerler.value(0));
-        const QDate bit = gun(a.degerler.value(1));
+        const QDate bas = startup::KomutTarihi(a.degerler.value(0));
+        const QDate bit = startup::KomutTarihi(a.degerler.value(1));
         if (!bas.isValid() || !bit.isValid())
             return QStringLiteral("--import tarihleri YYYY-AA-GG biçiminde yazılır: %1 %2")
                 .arg(a.degerler.value(0), a.degerler.value(1));
@@ -141,8 +136,8 @@ startup::Komut IceAktarKomutu() {
     };
     k.calistir = [](TDM1& dm, const startup::KomutArgumanlari& a, QTextStream& out) {
         TopluFiltre f;
-        f.baslangic = gun(a.degerler.value(0));
-        f.bitis = gun(a.degerler.value(1));
+        f.baslangic = startup::KomutTarihi(a.degerler.value(0));
+        f.bitis = startup::KomutTarihi(a.degerler.value(1));
         rejimOku(a.secenek(kRejim, QStringLiteral("71XX+XX71")), &f.rejim);
         f.antrepoKodu = a.secenek(kAntrepo);
         return TopluIceAktar(dm, f, out);

@@ -91,17 +91,12 @@ TfrmAntSabitler::TfrmAntSabitler(QWidget* parent) : QDialog(parent) {
     kok->addWidget(basliklaKutu(QStringLiteral("Rapor Sunucu Bağlantısı (Link)"), edtRaporLink));
     sekme << edtRaporLink;
 
-    btnKaydet = new QPushButton(QStringLiteral("Ka&ydet"));
-    btnKaydet->setDefault(true);
-    btnKapat = new QPushButton(QStringLiteral("&Kapat"));
-    btnKapat->setAutoDefault(false);
+    const ui::DialogButtons dugmeler =
+        ui::dialogButtons(this, QStringLiteral("Ka&ydet"), QStringLiteral("&Kapat"));
+    btnKaydet = dugmeler.accept;
+    btnKapat = dugmeler.close;
     connect(btnKaydet, &QPushButton::clicked, this, &TfrmAntSabitler::Kaydet);
-    connect(btnKapat, &QPushButton::clicked, this, &QDialog::reject);
-    auto* dugmeler = new QHBoxLayout;
-    dugmeler->addStretch();
-    dugmeler->addWidget(btnKaydet);
-    dugmeler->addWidget(btnKapat);
-    kok->addLayout(dugmeler);
+    kok->addLayout(dugmeler.row);
     sekme << btnKaydet << btnKapat;
 
     for (int i = 1; i < sekme.size(); ++i)

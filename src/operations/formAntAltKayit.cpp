@@ -27,17 +27,12 @@ void TfrmAntAltKayit::kur(const QString& grupBasligi, const QList<ui::FieldRow>&
     grupIci->addWidget(alanlar);
     kok->addWidget(grpBilgiler);
 
-    btnKaydet = new QPushButton(QStringLiteral("Ka&ydet"), this);
-    btnKaydet->setDefault(true);
-    btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);
-    btnKapat->setAutoDefault(false);
+    const ui::DialogButtons dugmeler =
+        ui::dialogButtons(this, QStringLiteral("Ka&ydet"), QStringLiteral("&Kapat"));
+    btnKaydet = dugmeler.accept;
+    btnKapat = dugmeler.close;
     connect(btnKaydet, &QPushButton::clicked, this, &TfrmAntAltKayit::Kaydet);
-    connect(btnKapat, &QPushButton::clicked, this, &QDialog::reject);
-    auto* dugmeler = new QHBoxLayout;
-    dugmeler->addStretch();
-    dugmeler->addWidget(btnKaydet);
-    dugmeler->addWidget(btnKapat);
-    kok->addLayout(dugmeler);
+    kok->addLayout(dugmeler.row);
 
     QWidget* onceki = nullptr;
     for (const QString& alan : alanlar->fieldNames()) {

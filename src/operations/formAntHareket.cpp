@@ -133,17 +133,12 @@ TfrmAntHareket::TfrmAntHareket(QWidget* parent, TDM1& dm, bool YeniHareket)
     connect(grdAcma, &ui::DbGrid::rowDoubleClicked, this, [this] { AcmaAc(false); });
     connect(btnAcmaSil, &QPushButton::clicked, this, &TfrmAntHareket::AcmaSil);
 
-    btnKaydet = new QPushButton(QStringLiteral("Ka&ydet"), this);
-    btnKaydet->setDefault(true);
-    btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);
-    btnKapat->setAutoDefault(false);
+    const ui::DialogButtons dugmeler =
+        ui::dialogButtons(this, QStringLiteral("Ka&ydet"), QStringLiteral("&Kapat"));
+    btnKaydet = dugmeler.accept;
+    btnKapat = dugmeler.close;
     connect(btnKaydet, &QPushButton::clicked, this, &TfrmAntHareket::Kaydet);
-    connect(btnKapat, &QPushButton::clicked, this, &QDialog::reject);
-    auto* dugmeler = new QHBoxLayout;
-    dugmeler->addStretch();
-    dugmeler->addWidget(btnKaydet);
-    dugmeler->addWidget(btnKapat);
-    kok->addLayout(dugmeler);
+    kok->addLayout(dugmeler.row);
 
     // Tab: the fields in their order, the two sections, then the commands at the foot
     QList<QWidget*> sira;

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
 namespace reports {
@@ -22,11 +21,6 @@ const QString kDosya = QStringLiteral("--output");
 const QString kBaslangic = QStringLiteral("--from");
 const QString kBitis = QStringLiteral("--to");
 const QString kStokTarihi = QStringLiteral("--as-of");
-
-QDate gun(const QString& s) {
-    static const QRegularExpression bicim(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return bicim.match(s).hasMatch() ? QDate::fromString(s, Qt::ISODate) : QDate();
-}
 
 std::optional<exporter::Format> bicimOku(const QString& s) {
     for (const exporter::Format f : {exporter::Format::Csv, exporter::Format::Xlsx, exporter::Format::Pdf})
@@ -101,7 +95,7 @@ startup::Komut DisaAktarmaKomutu() {
             return QStringLiteral("--format csv, xlsx ya da pdf olur: %1").arg(a.secenek(kBicim));
         if (a.secenek(kDosya).isEmpty()) return QStringLiteral("--export için --output DOSYA gerekir.");
         for (const QString& s : {kBaslangic, kBitis, kStokTarihi})
-            if (a.secenekler.contains(s) && !gun(a.secenek(s)).isValid())
+            if (a.secenekler.contains(s) && !startup::KomutTarihi(a.secenek(s)).isValid())
                 return QStringLiteral("%1 tarihi YYYY-AA-GG biçiminde yazılır: %2").arg(s, a.secenek(s));
         const bool stok = liste == QStringLiteral("stock");
         if (stok && (a.secenekler.contains(kBaslangic) || a.secenekler.contains(kBitis)))
@@ -109,7 +103,7 @@ startup::Komut DisaAktarmaKomutu() {
         if (!stok && a.secenekler.contains(kStokTarihi))
             return QStringLiteral("--as-of yalnız stock ile verilir.");
         if (a.secenekler.contains(kBaslangic) && a.secenekler.contains(kBitis) &&
-            gun(a.secenek(kBaslangic)) > gun(a.secenek(kBitis)))
+            startup::KomutTarihi(a.secenek(kBaslangic)) > startup::KomutTarihi(a.secenek(kBitis)))
             return QStringLiteral("--from tarihi --to tarihinden sonra olamaz.");
         return {};
     };
@@ -119,9 +113,9 @@ startup::Komut DisaAktarmaKomutu() {
                                                                  : DisaAktarilanListe::Islemler;
         s.bicim = *bicimOku(a.secenek(kBicim));
         s.dosya = a.secenek(kDosya);
-        s.baslangic = gun(a.secenek(kBaslangic));
-        s.bitis = gun(a.secenek(kBitis));
-        s.stokTarihi = gun(a.secenek(kStokTarihi));
+        s.baslangic = startup::KomutTarihi(a.secenek(kBaslangic));
+        s.bitis = startup::KomutTarihi(a.secenek(kBitis));
+        s.stokTarihi = startup::KomutTarihi(a.secenek(kStokTarihi));
         return ListeDisaAktar(dm, s, out);
     };
     return k;

@@ -6,6 +6,7 @@
 #include "startup/Baslangic.h"
 #include "startup/formLogon.h"
 
+#include <QRegularExpression>
 #include <QTextStream>
 #include <exception>
 
@@ -19,6 +20,11 @@ QList<Komut>& kayit() {
 }
 
 } // namespace
+
+QDate KomutTarihi(const QString& s) {
+    static const QRegularExpression bicim(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return bicim.match(s).hasMatch() ? QDate::fromString(s, Qt::ISODate) : QDate();
+}
 
 void KomutEkle(const Komut& komut) {
     kayit().append(komut);

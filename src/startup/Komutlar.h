@@ -2,6 +2,7 @@
 
 #include "startup/Baglanti.h"
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ enum KomutCikisi : int { KomutTamam = 0, KomutBasarisiz = 1, KomutKullanimHatasi
 // The environment variable that may carry the password, so that it stays out of the
 // process list.
 inline constexpr char kSifreDegiskeni[] = "TARVO_SIFRE";
+
+// A date given on the command line, written YYYY-MM-DD; invalid for anything else.
+QDate KomutTarihi(const QString& s);
 
 void KomutEkle(const Komut& komut);
 const QList<Komut>& Komutlar();

@@ -57,6 +57,19 @@ QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& param
     return q.next() ? q.value(0) : QVariant();
 }
 
+int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values) {
+    QStringList cols, marks;
+    QVariantList vals;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        cols << it.key();
+        marks << u':' + it.key();
+        vals << it.value();
+    }
+    c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
+              vals);
+    return scalar(c, QStringLiteral("SELECT last_insert_rowid()")).toInt();
+}
+
 MessageRecorder::MessageRecorder() {
     ui::setMessageSink([this](ui::MessageKind kind, const QString& text) {
         m_entries.append({kind, text});

@@ -55,6 +55,9 @@ private:
 // The first column of a statement's first row; invalid when it returns no row.
 QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& params = {});
 
+// Inserts one row of the named columns, every value bound; returns the new row's rowid.
+int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values);
+
 // Tests run under a fixed Turkish locale and a fixed time zone.
 void initTestEnvironment();
 

@@ -3,6 +3,9 @@
 #include <functional>
 
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class QString;
 
 namespace ui {
 
@@ -12,5 +15,14 @@ using ModalHook = std::function<int(QDialog& dialog)>;
 
 int execModal(QDialog& dialog);
 void setModalHook(ModalHook hook); // empty restores exec()
+
+// The foot row of an editing dialog, right-aligned: the default button that stores, and the
+// one that closes with reject() (Escape does the same).
+struct DialogButtons {
+    QHBoxLayout* row;
+    QPushButton* accept;
+    QPushButton* close;
+};
+DialogButtons dialogButtons(QDialog* dialog, const QString& acceptText, const QString& closeText);
 
 } // namespace ui

@@ -270,6 +270,8 @@ void Connection::openOdbc(const QString& odbcConnectionString, Backend dialectBa
 }
 
 void Connection::close() {
+    m_statementTexts.clear(); // the next open may have another dialect
+    if (m_sqliteStatements) m_sqliteStatements->clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -433,7 +435,13 @@ void Connection::transactionEnded(bool committed) {
 }
 
 ParsedStatement Connection::statementText(const QString& sql) {
-    ParsedStatement st = parseParameters(m_dialect->translate(sql));
+    // the same texts come again and again (a posted row, a read-back)
+    auto it = m_statementTexts.constFind(sql);
+    if (it == m_statementTexts.cend()) {
+        if (m_statementTexts.size() >= 256) m_statementTexts.clear();
+        it = m_statementTexts.insert(sql, parseParameters(m_dialect->translate(sql)));
+    }
+    ParsedStatement st = *it;
     if (statementObserver)
         statementObserver(st.text);
     return st;
@@ -455,7 +463,8 @@ std::unique_ptr<SqliteCursor> Connection::runOnSqlite(const QString& sql, const 
     QVariantList values;
     for (int i = 0; i < st.params.size(); ++i)
         values << m_dialect->toServer(i < params.size() ? params[i] : QVariant());
-    return std::make_unique<SqliteCursor>(handle, st.text, values);
+    if (!m_sqliteStatements) m_sqliteStatements = std::make_unique<SqliteStatementCache>();
+    return std::make_unique<SqliteCursor>(handle, st.text, values, m_sqliteStatements.get());
 }
 
 QSqlQuery Connection::run(const QString& sql, const QVariantList& params, bool forwardOnly) {
@@ -477,8 +486,19 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params, bool f
 }
 
 int Connection::execute(const QString& sql, const QVariantList& params) {
+    // SQLite's own calls bind values without the driver's per-value bookkeeping
+    if (std::unique_ptr<SqliteCursor> c = runOnSqlite(sql, params)) return c->runToEnd();
     QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    if (std::unique_ptr<SqliteCursor> c = runOnSqlite(sql, params))
+        return c->next() ? c->value(0) : QVariant();
+    QSqlQuery q = run(sql, params);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), q.lastQuery());
+    return v;
 }
 
 Transaction::~Transaction() {

@@ -4,6 +4,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,6 +20,7 @@ namespace db {
 
 class Dataset;
 class SqliteCursor;
+class SqliteStatementCache;
 
 // The server's message of an error, else the driver's.
 QString errorText(const QSqlError& e);
@@ -91,6 +93,8 @@ public:
     // driver's per-value QVariants; null when the driver is not Qt's SQLite driver.
     std::unique_ptr<SqliteCursor> runOnSqlite(const QString& sql, const QVariantList& params);
     int execute(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or null when there is none. Throws DbError.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
 
     // Every statement text, as sent, goes through this before it runs (support and tests).
     std::function<void(const QString&)> statementObserver;
@@ -102,6 +106,12 @@ private:
     void openWith(Backend backend, const QString& driver, const QString& databaseName, const QString& options);
     void transactionEnded(bool committed);
     bool endStatementTransaction(const QString& statement, QString* error);
+
+    // On SQLite, statements run through the cursor stay prepared, by their text, until the
+    // connection closes: a dataset that posts row after row (the bulk import) would otherwise
+    // parse and plan the same INSERT each time.
+    std::unique_ptr<SqliteStatementCache> m_sqliteStatements; // the cursors' statements
+    QHash<QString, ParsedStatement> m_statementTexts;         // as sent, by the caller's text
 
     QString m_name;
     QString m_connectionString;

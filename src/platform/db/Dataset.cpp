@@ -336,15 +336,14 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
     if (!m_connection)
         throw DbError(QStringLiteral("%1: bağlantı yok").arg(objectName()), sql);
     const bool calc = compute && m_onCalc;
-    const auto mapColumns = [&](const QSqlRecord& rec, QVector<bool>& mapped) {
+    // a field reads the first column of its name (case aside)
+    const auto mapColumns = [&](const QStringList& columns, QVector<bool>& mapped) {
         QVector<ColumnRead> reads;
-        for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_fields[i].calculated) continue;
-            const int col = rec.indexOf(m_fields[i].name);
-            if (col >= 0) {
-                reads.append({i, col, m_fields[i].type});
-                mapped[i] = true;
-            }
+        for (int col = 0; col < columns.size(); ++col) {
+            const int i = m_fieldIndex.value(columns[col].toUpper(), -1);
+            if (i < 0 || m_fields[i].calculated || mapped[i]) continue;
+            reads.append({i, col, m_fields[i].type});
+            mapped[i] = true;
         }
         return reads;
     };
@@ -355,7 +354,7 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
             if (defineFields) bindLookups();
             prepareStore(store);
             QVector<bool> mapped(m_fields.size(), false);
-            const QVector<ColumnRead> reads = mapColumns(cursor->record(), mapped);
+            const QVector<ColumnRead> reads = mapColumns(cursor->columnNames(), mapped);
             while (cursor->next()) {
                 cursor->readRow(store, reads);
                 if (calc) computeStoredRow(store.count() - 1);
@@ -381,7 +380,10 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
     if (defineFields) bindLookups();
     prepareStore(store);
     QVector<bool> mapped(m_fields.size(), false);
-    const QVector<ColumnRead> reads = mapColumns(rec, mapped);
+    QStringList columns;
+    for (int c = 0; c < rec.count(); ++c)
+        columns << rec.fieldName(c);
+    const QVector<ColumnRead> reads = mapColumns(columns, mapped);
     while (q.next()) {
         store.beginRow();
         for (const ColumnRead& r : reads)
@@ -742,8 +744,7 @@ void Dataset::post() {
         m_connection->execute(sql, values);
         QVariant key = m_buffer[k];
         if (!m_changed[k]) { // the server numbered the row
-            QSqlQuery idq = m_connection->run(dialect.identityQuery(), {});
-            key = idq.next() ? idq.value(0) : QVariant();
+            key = m_connection->scalar(dialect.identityQuery());
         }
         if (key.isNull())
             throw DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_baseTable), sql);
@@ -753,7 +754,7 @@ void Dataset::post() {
         m_store.append(m_buffer);
         m_current = recordCount() - 1;
         lookUpRow(m_current);
-    } else {
+    } else if (m_changed.contains(true)) {
         QStringList sets, where;
         QVariantList values, criteria;
         const Row original = m_store.image(m_current);

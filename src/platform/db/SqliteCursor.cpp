@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlField>
 #include <QTime>
 #include <QUuid>
 
@@ -16,18 +15,24 @@ namespace db {
 bool SqliteCursor::sharesDriverLibrary() {
     return false;
 }
-SqliteCursor::SqliteCursor(sqlite3*, const QString& text, const QVariantList&) : m_db(nullptr), m_text(text) {
+SqliteStatementCache::~SqliteStatementCache() = default;
+void SqliteStatementCache::clear() {}
+SqliteCursor::SqliteCursor(sqlite3*, const QString& text, const QVariantList&, SqliteStatementCache*)
+    : m_db(nullptr), m_text(text) {
     throw DbError(QStringLiteral("SQLite doğrudan okunamıyor"), text);
 }
 SqliteCursor::~SqliteCursor() = default;
 void SqliteCursor::fail(int) const {
     throw DbError(QStringLiteral("SQLite doğrudan okunamıyor"), m_text);
 }
-QSqlRecord SqliteCursor::record() const {
+QStringList SqliteCursor::columnNames() const {
     return {};
 }
 bool SqliteCursor::next() {
     return false;
+}
+int SqliteCursor::runToEnd() {
+    return 0;
 }
 void SqliteCursor::readRow(RowStore&, const QVector<ColumnRead>&) const {}
 QVariant SqliteCursor::driverValue(int) const {
@@ -207,24 +212,65 @@ bool SqliteCursor::sharesDriverLibrary() {
     return shared == 1;
 }
 
-SqliteCursor::SqliteCursor(sqlite3* db, const QString& text, const QVariantList& values)
-    : m_db(db), m_text(text) {
-    const void* tail = nullptr;
-    const int rc =
-        sqlite3_prepare16_v2(m_db, text.utf16(), int(text.size() * qsizetype(sizeof(QChar))), &m_stmt, &tail);
-    if (rc != SQLITE_OK) fail(rc);
-    if (tail && !utf16Text(tail).trimmed().isEmpty())
-        throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), m_text);
-    if (sqlite3_bind_parameter_count(m_stmt) != values.size())
-        throw DbError(QStringLiteral("Parameter count mismatch"), m_text);
-    for (int i = 0; i < values.size(); ++i) {
-        const int b = bindValue(m_stmt, i + 1, values[i]);
-        if (b != SQLITE_OK) fail(b);
+SqliteStatementCache::~SqliteStatementCache() {
+    clear();
+}
+
+void SqliteStatementCache::clear() {
+    for (sqlite3_stmt* st : std::as_const(m_free))
+        sqlite3_finalize(st);
+    m_free.clear();
+}
+
+sqlite3_stmt* SqliteStatementCache::take(const QString& text) {
+    return m_free.take(text);
+}
+
+void SqliteStatementCache::give(const QString& text, sqlite3_stmt* statement) {
+    // a cursor left before its last row must not keep the read open
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    // texts built from a user's filters vary: keep a bounded number, and of the statements
+    // without values (mostly one-off schema work) only the reading ones
+    if (m_free.contains(text) || m_free.size() >= 64 ||
+        (sqlite3_bind_parameter_count(statement) == 0 && !sqlite3_stmt_readonly(statement))) {
+        sqlite3_finalize(statement);
+        return;
     }
+    m_free.insert(text, statement);
+}
+
+SqliteCursor::SqliteCursor(sqlite3* db, const QString& text, const QVariantList& values,
+                           SqliteStatementCache* cache)
+    : m_db(db), m_text(text) {
+    if (cache) m_stmt = cache->take(text);
+    try {
+        if (!m_stmt) {
+            const void* tail = nullptr;
+            const int rc = sqlite3_prepare16_v2(m_db, text.utf16(),
+                                                int(text.size() * qsizetype(sizeof(QChar))), &m_stmt, &tail);
+            if (rc != SQLITE_OK) fail(rc);
+            if (tail && !utf16Text(tail).trimmed().isEmpty())
+                throw DbError(QStringLiteral("Unable to execute multiple statements at a time"), m_text);
+        }
+        if (sqlite3_bind_parameter_count(m_stmt) != values.size())
+            throw DbError(QStringLiteral("Parameter count mismatch"), m_text);
+        for (int i = 0; i < values.size(); ++i) {
+            const int b = bindValue(m_stmt, i + 1, values[i]);
+            if (b != SQLITE_OK) fail(b);
+        }
+    } catch (...) {
+        sqlite3_finalize(m_stmt); // the destructor does not run
+        throw;
+    }
+    m_cache = cache;
 }
 
 SqliteCursor::~SqliteCursor() {
-    sqlite3_finalize(m_stmt);
+    if (m_cache)
+        m_cache->give(m_text, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
 }
 
 void SqliteCursor::fail(int code) const {
@@ -233,15 +279,16 @@ void SqliteCursor::fail(int code) const {
     throw DbError(message, m_text);
 }
 
-QSqlRecord SqliteCursor::record() const {
-    QSqlRecord rec;
+QStringList SqliteCursor::columnNames() const {
+    QStringList names;
     const int n = sqlite3_column_count(m_stmt);
+    names.reserve(n);
     for (int i = 0; i < n; ++i) {
-        QSqlField f(utf16Text(sqlite3_column_name16(m_stmt, i)).remove(u'"'), QMetaType(),
-                    utf16Text(sqlite3_column_table_name16(m_stmt, i)).remove(u'"'));
-        rec.append(f);
+        QString name = utf16Text(sqlite3_column_name16(m_stmt, i));
+        if (name.contains(u'"')) name.remove(u'"');
+        names << name;
     }
-    return rec;
+    return names;
 }
 
 bool SqliteCursor::next() {
@@ -249,6 +296,12 @@ bool SqliteCursor::next() {
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     fail(rc);
+}
+
+int SqliteCursor::runToEnd() {
+    while (next()) {
+    }
+    return sqlite3_changes(m_db);
 }
 
 // What QSQLITE makes of a column of the current row.

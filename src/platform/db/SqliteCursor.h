@@ -2,8 +2,9 @@
 
 #include "platform/db/FieldDef.h"
 
-#include <QSqlRecord>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVector>
 
@@ -21,6 +22,24 @@ struct ColumnRead {
     FieldType type;
 };
 
+// Prepared statements of one SQLite connection kept by their text between cursors, so that a
+// statement run row after row (reading back each posted row) is parsed once. The owner
+// clears it before the connection closes.
+class SqliteStatementCache {
+public:
+    SqliteStatementCache() = default;
+    ~SqliteStatementCache();
+    SqliteStatementCache(const SqliteStatementCache&) = delete;
+    SqliteStatementCache& operator=(const SqliteStatementCache&) = delete;
+    void clear();
+
+private:
+    friend class SqliteCursor;
+    sqlite3_stmt* take(const QString& text);                 // null when none is free
+    void give(const QString& text, sqlite3_stmt* statement); // reset, kept or finalized
+    QHash<QString, sqlite3_stmt*> m_free;
+};
+
 // A statement run on the SQLite connection that Qt's QSQLITE driver holds, its rows read
 // with SQLite's own calls straight into a RowStore, so that no QVariant is made per value.
 // Values are bound, and columns named, as that driver does it; what the driver would
@@ -32,15 +51,21 @@ public:
     static bool sharesDriverLibrary();
 
     // The text has '?' markers, one per value. Throws DbError with the server's message.
-    SqliteCursor(sqlite3* db, const QString& text, const QVariantList& values);
+    // With a cache, the statement is taken from it and given back when the cursor ends.
+    SqliteCursor(sqlite3* db, const QString& text, const QVariantList& values,
+                 SqliteStatementCache* cache = nullptr);
     ~SqliteCursor();
     SqliteCursor(const SqliteCursor&) = delete;
     SqliteCursor& operator=(const SqliteCursor&) = delete;
 
-    // The result's columns, named as the driver names them (for QSqlRecord::indexOf).
-    QSqlRecord record() const;
+    // The result's columns, named as the driver names them.
+    QStringList columnNames() const;
     // Steps to the next row; false past the last one. Throws DbError when the step fails.
     bool next();
+    // A column of the current row as the driver gives it.
+    QVariant value(int column) const { return driverValue(column); }
+    // Steps past the last row; the rows the statement changed, as the driver counts them.
+    int runToEnd();
     // Appends the current row to the store.
     void readRow(RowStore& store, const QVector<ColumnRead>& reads) const;
 
@@ -51,6 +76,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_text;
+    SqliteStatementCache* m_cache = nullptr;
 };
 
 } // namespace db

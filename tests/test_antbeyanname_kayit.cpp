@@ -81,10 +81,6 @@ private slots:
         QCOMPARE(ds.state(), db::Dataset::State::Insert);
         QCOMPARE(say(m_dm->TarvoDB, QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 1);
         QVERIFY(!m_dm->TarvoDB.inTransaction());
-        operations::MukerrerTescilDenetimi denetim(*m_dm);
-        QCOMPARE(denetim.mesaj(QStringLiteral("24'X")),
-                 operations::MukerrerTescilNo(*m_dm, QStringLiteral("24'X")));
-        QCOMPARE(denetim.mesaj(QStringLiteral("24'Y")), QString());
     }
 
     void anotherWorkstationHoldingTheLockMakesTheSaveWaitThenFail() {

@@ -73,11 +73,6 @@ private slots:
             o.dosya(2023, n);
         o.dosya(2025, 500);
         QCOMPARE(int(AntDosyaNoVer(gun(2024, 12, 31, 23, 59, 59))), expected);
-        QVERIFY(!o.dm->QryMaxAntDosyaNo.active());
-        QVERIFY(!o.dm->QryAntDosyaNo.active());
-        AntDosyaNoVerici verici(*o.dm);
-        QCOMPARE(int(verici.ver(gun(2024, 12, 31, 23, 59, 59))), expected);
-        QCOMPARE(int(verici.ver(gun(2025, 1, 1))), 501);
     }
 
     void antDosyaNoVerRefusesAFullYear() {
@@ -91,14 +86,6 @@ private slots:
             QVERIFY2(e.message().startsWith(QStringLiteral("HATA: 2024 yılı")), qPrintable(e.message()));
             QVERIFY(e.message().contains(QStringLiteral("65535")));
         }
-        try {
-            AntDosyaNoVerici(*o.dm).ver(gun(2024, 6, 1));
-            QFAIL("a number past 65535 was given");
-        } catch (const db::DbError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("HATA: 2024 yılı")), qPrintable(e.message()));
-        }
-        QVERIFY(!o.dm->QryMaxAntDosyaNo.active());
-        QVERIFY(!o.dm->QryAntDosyaNo.active());
         QCOMPARE(int(AntDosyaNoVer(gun(2025, 1, 1))), 1);
     }
 
@@ -278,7 +265,6 @@ private slots:
         Ortam o;
         QCOMPARE(KullaniciAdiGetir(id), expected);
         QCOMPARE(o.statements, statements);
-        QVERIFY(!o.dm->QryGenel.active());
     }
 
     void adresGetir_data() {
@@ -316,13 +302,19 @@ private slots:
         o.exec(ins, {102, QStringLiteral("Boş Vergi"), QVariant()});
         o.exec(ins, {103, QStringLiteral("Boşluklu"), QStringLiteral("   ")});
         o.exec(ins, {104, QStringLiteral("Aralıklı"), QStringLiteral(" 987 ")});
+        // a caller's scratch query stays as it was
+        db::Dataset& genel = o.dm->QryGenel;
+        genel.setSql(QStringLiteral("SELECT ADI FROM ADRES ORDER BY ADRESID"));
+        genel.open();
+        genel.moveTo(2);
         o.statements = 0;
         QCOMPARE(IsimGetir(key), isim);
         QCOMPARE(o.statements, statements);
         QCOMPARE(VergiNoGetir(key), vergiNo);
         QCOMPARE(o.statements, 2 * statements);
-        QVERIFY(!o.dm->QryGenel.active());
-        QCOMPARE(IsimGetirici(*o.dm).getir(key), isim);
+        QVERIFY(genel.active());
+        QCOMPARE(genel.value(QStringLiteral("ADI")).toString(), QStringLiteral("Boşluklu"));
+        genel.close();
     }
 
     // ---- conditions and queries

@@ -3,14 +3,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
-#include "platform/db/Statement.h"
 #include "schema/DataModule1.h"
 
-#include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
-#include <unordered_map>
 
 namespace acquisition {
 
@@ -73,8 +72,8 @@ QVariant kolonDegeri(const db::FieldDef& f, const QVariant& v) {
 }
 
 // Inserts rows into one warehouse table. The column names come from the program's mapping;
-// one that the table's field list lacks is refused before it reaches a statement. One
-// prepared statement per set of columns.
+// one that the table's field list lacks is refused before it reaches a statement. The
+// statement of a set of columns is built once; the connection keeps it prepared.
 class SatirYazici {
 public:
     SatirYazici(db::Connection& c, const db::Dataset& tanim, const QString& ustKolon)
@@ -82,9 +81,39 @@ public:
 
     // Stores one row under the parent key; returns the new row's key when asked.
     QVariant ekle(const QVariant& ustAnahtar, const QVariantMap& alanlar, bool anahtarOku) {
+        const Bicim& b = bicim(alanlar);
+        QVariantList degerler;
+        degerler.reserve(b.alanlar.size() + 1);
+        degerler << ustAnahtar;
+        qsizetype i = 0;
+        for (auto it = alanlar.cbegin(); it != alanlar.cend(); ++it)
+            if (it.key() != m_ustKolon) degerler << kolonDegeri(*b.alanlar[i++], it.value());
+        m_c.execute(b.sql, degerler);
+        if (!anahtarOku) return {};
+        const QVariant yeni = m_c.scalar(m_c.dialect().identityQuery());
+        if (yeni.isNull())
+            throw db::DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_tanim.baseTable()),
+                              b.sql);
+        return yeni;
+    }
+
+private:
+    // The statement of one set of columns (the map's keys, in their order).
+    struct Bicim {
+        QStringList anahtarlar;
+        QList<const db::FieldDef*> alanlar; // without the parent column
+        QString sql;
+    };
+
+    const Bicim& bicim(const QVariantMap& alanlar) {
+        for (const Bicim& b : m_bicimler)
+            if (b.anahtarlar.size() == alanlar.size() &&
+                std::equal(b.anahtarlar.cbegin(), b.anahtarlar.cend(), alanlar.keyBegin()))
+                return b;
+        Bicim b;
         QStringList kolonlar{m_ustKolon};
-        QVariantList degerler{ustAnahtar};
         for (auto it = alanlar.cbegin(); it != alanlar.cend(); ++it) {
+            b.anahtarlar << it.key();
             if (it.key() == m_ustKolon) continue;
             const int i = m_tanim.fieldIndex(it.key());
             const db::FieldDef* f = i < 0 ? nullptr : &m_tanim.fields().at(i);
@@ -92,37 +121,22 @@ public:
                 throw db::DbError(QStringLiteral("%1 tablosunda yazılabilir %2 alanı yok")
                                       .arg(m_tanim.baseTable(), it.key()));
             kolonlar << f->name;
-            degerler << kolonDegeri(*f, it.value());
+            b.alanlar << f;
         }
-        const QString anahtar = kolonlar.join(u',');
-        std::unique_ptr<db::Statement>& komut = m_komutlar[anahtar];
-        if (!komut) {
-            QStringList isaretler;
-            for (int i = 0; i < kolonlar.size(); ++i)
-                isaretler << QStringLiteral(":P%1").arg(i);
-            komut = std::make_unique<db::Statement>(m_c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                             .arg(m_tanim.baseTable(),
-                                                                  kolonlar.join(QStringLiteral(", ")),
-                                                                  isaretler.join(QStringLiteral(", "))));
-        }
-        komut->run(degerler);
-        if (!anahtarOku) return {};
-        if (!m_kimlik) m_kimlik = std::make_unique<db::Statement>(m_c, m_c.dialect().identityQuery());
-        QSqlQuery& q = m_kimlik->run();
-        const QVariant yeni = q.next() ? q.value(0) : QVariant();
-        q.finish();
-        if (yeni.isNull())
-            throw db::DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_tanim.baseTable()),
-                              komut->text());
-        return yeni;
+        QStringList isaretler;
+        for (int i = 0; i < kolonlar.size(); ++i)
+            isaretler << QStringLiteral(":P%1").arg(i);
+        b.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(m_tanim.baseTable(), kolonlar.join(QStringLiteral(", ")),
+                         isaretler.join(QStringLiteral(", ")));
+        m_bicimler.push_back(std::move(b));
+        return m_bicimler.back();
     }
 
-private:
     db::Connection& m_c;
     const db::Dataset& m_tanim;
     QString m_ustKolon;
-    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_komutlar;
-    std::unique_ptr<db::Statement> m_kimlik;
+    std::deque<Bicim> m_bicimler; // stays where it is as more are added
 };
 
 } // namespace

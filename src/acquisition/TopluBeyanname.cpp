@@ -4,10 +4,10 @@
 #include "common/Fonksiyonlar.h"
 #include "operations/AntBeyannameKayit.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Rows.h"
 #include "platform/system/Clock.h"
 #include "schema/DataModule1.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace acquisition {
@@ -76,9 +76,9 @@ int IslemYonu(const QString& rejimKodu) {
 namespace {
 
 bool islemVar(TDM1& dm, const QString& tescilNo) {
-    QSqlQuery q = dm.TarvoDB.run(
-        QStringLiteral("SELECT ANTBEYANNAMEID,TESCILNO FROM ANT_BEYANNAME WHERE TESCILNO = :TESCILNO"),
-        {tescilNo});
+    db::Rows q(dm.TarvoDB,
+               QStringLiteral("SELECT ANTBEYANNAMEID,TESCILNO FROM ANT_BEYANNAME WHERE TESCILNO = :TESCILNO"),
+               {tescilNo});
     return q.next();
 }
 
@@ -151,7 +151,7 @@ TopluSatir TopluSatiri(const db::Dataset& liste) {
 }
 
 TopluAktarim::TopluAktarim(TDM1& dm, db::Dataset& islem)
-    : m_dm(dm), m_islem(islem), m_mukerrer(dm), m_dosyaNo(dm), m_okuyucu(dm), m_yazici(dm) {}
+    : m_dm(dm), m_islem(islem), m_okuyucu(dm), m_yazici(dm) {}
 
 TopluSonuc TopluAktarim::isle(const TopluSatir& satir) {
     TDM1& dm = m_dm;
@@ -162,13 +162,13 @@ TopluSonuc TopluAktarim::isle(const TopluSatir& satir) {
             throw db::DbError(QStringLiteral("HATA: ") + satir.tescilNo +
                               QStringLiteral(" tescil numaralı beyannamenin tescil tarihi yok."));
         dm.DosyaNoKilidiIle([&] {
-            if (!m_mukerrer.mesaj(satir.tescilNo).isEmpty()) {
+            if (!operations::MukerrerTescilNo(dm, satir.tescilNo).isEmpty()) {
                 sonuc.durum = TopluSonuc::Islenmis;
                 return;
             }
             islem.append();
             const int yil = satir.tescilTarihi.date().year();
-            const int sira = m_dosyaNo.ver(satir.tescilTarihi);
+            const int sira = AntDosyaNoVer(satir.tescilTarihi);
             islem.setValue(QStringLiteral("DOSYAYIL"), yil);
             islem.setValue(QStringLiteral("DOSYASIRA"), sira);
             islem.setValue(QStringLiteral("GIRISCIKIS"), IslemYonu(satir.rejimKodu));

@@ -2,8 +2,6 @@
 
 #include "acquisition/BeyannameVerisi.h"
 #include "acquisition/YerelVeritabani.h"
-#include "common/Fonksiyonlar.h"
-#include "operations/AntBeyannameKayit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -85,8 +83,8 @@ struct TopluSonuc {
 // error rolls the whole declaration back and is returned, not thrown.
 TopluSonuc TopluBeyannameIsle(TDM1& dm, db::Dataset& islem, const TopluSatir& satir);
 
-// TopluBeyannameIsle for the declarations of one run: the statements of the duplicate check, the
-// numbering, the reader and the writer are prepared once. It must not outlive the connection's open.
+// TopluBeyannameIsle for the declarations of one run, with one reader and one writer. It must
+// not outlive the connection's open.
 class TopluAktarim {
 public:
     TopluAktarim(TDM1& dm, db::Dataset& islem);
@@ -95,8 +93,6 @@ public:
 private:
     TDM1& m_dm;
     db::Dataset& m_islem;
-    operations::MukerrerTescilDenetimi m_mukerrer;
-    AntDosyaNoVerici m_dosyaNo;
     YerelOkuyucu m_okuyucu;
     BeyannameYazici m_yazici;
 };

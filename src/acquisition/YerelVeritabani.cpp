@@ -2,11 +2,9 @@
 
 #include "common/Fonksiyonlar.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Statement.h"
+#include "platform/db/Rows.h"
 #include "schema/DataModule1.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <utility>
 
@@ -18,8 +16,7 @@ using Eslesme = std::initializer_list<std::pair<const char*, const char*>>;
 
 // Copies the source columns of a statement's rows into the target columns; a column the
 // source row lacks reads as NULL. The columns are found by name on the first row only: a
-// prepared statement's columns stay the same from run to run, and reading the record of
-// every row costs more than the values.
+// statement's columns stay the same from run to run.
 class Kolonlar {
 public:
     Kolonlar(Eslesme eslesme) {
@@ -28,7 +25,7 @@ public:
             m_kaynak << QString::fromLatin1(kaynak);
         }
     }
-    QVariantMap oku(const QSqlQuery& q) {
+    QVariantMap oku(const db::Rows& q) {
         bul(q);
         QVariantMap m;
         for (qsizetype i = 0; i < m_hedef.size(); ++i)
@@ -36,17 +33,16 @@ public:
         return m;
     }
     // The i-th source column alone.
-    QVariant deger(const QSqlQuery& q, qsizetype i) {
+    QVariant deger(const db::Rows& q, qsizetype i) {
         bul(q);
         return m_sira[i] < 0 ? QVariant() : q.value(m_sira[i]);
     }
 
 private:
-    void bul(const QSqlQuery& q) {
+    void bul(const db::Rows& q) {
         if (!m_sira.isEmpty()) return;
-        const QSqlRecord r = q.record();
         for (const QString& k : std::as_const(m_kaynak))
-            m_sira << r.indexOf(k);
+            m_sira << q.indexOf(k);
     }
     QStringList m_hedef, m_kaynak;
     QList<int> m_sira;
@@ -59,16 +55,15 @@ QString metin(const QVariant& v) {
 } // namespace
 
 struct YerelOkuyucu::Komutlar {
-    explicit Komutlar(TDM1& dm)
-        : isim(dm), dosya(dm.TarvoDB, QStringLiteral("SELECT * FROM DOSYALAR WHERE TESCILNO = :TESCILNO")),
-          rapor(dm.TarvoDB, QStringLiteral("SELECT * FROM FAALIYETRAPOREK WHERE DOSYAID = :DOSYAID")),
-          kalem(dm.TarvoDB,
-                QStringLiteral("SELECT * FROM KALEMLER WHERE DOSYAID = :DOSYAID ORDER BY KALEMSIRANO")),
-          acma(dm.TarvoDB, QStringLiteral("SELECT * FROM TCGBACMA WHERE KALEMID = :KALEMID")),
-          ozet(dm.TarvoDB, QStringLiteral("SELECT * FROM OZETBEYAN WHERE DOSYAID = :DOSYAID")),
-          teminat(dm.TarvoDB, QStringLiteral("SELECT * FROM TEMINAT WHERE DOSYAID = :DOSYAID")) {}
-    IsimGetirici isim;
-    db::Statement dosya, rapor, kalem, acma, ozet, teminat;
+    explicit Komutlar(TDM1& dm) : c(dm.TarvoDB) {}
+    db::Connection& c;
+    const QString dosya = QStringLiteral("SELECT * FROM DOSYALAR WHERE TESCILNO = :TESCILNO");
+    const QString rapor = QStringLiteral("SELECT * FROM FAALIYETRAPOREK WHERE DOSYAID = :DOSYAID");
+    const QString kalem =
+        QStringLiteral("SELECT * FROM KALEMLER WHERE DOSYAID = :DOSYAID ORDER BY KALEMSIRANO");
+    const QString acma = QStringLiteral("SELECT * FROM TCGBACMA WHERE KALEMID = :KALEMID");
+    const QString ozet = QStringLiteral("SELECT * FROM OZETBEYAN WHERE DOSYAID = :DOSYAID");
+    const QString teminat = QStringLiteral("SELECT * FROM TEMINAT WHERE DOSYAID = :DOSYAID");
     Kolonlar dosyaAnahtar{{"DOSYAID", "DOSYAID"}, {"ALICIADRESID", "ALICIADRESID"}};
     Kolonlar baslik{{"TESCILNO", "TESCILNO"},
                     {"TESCILTARIHI", "TESCILTARIHI"},
@@ -107,48 +102,47 @@ YerelOkuyucu::YerelOkuyucu(TDM1& dm) : m(std::make_unique<Komutlar>(dm)) {}
 YerelOkuyucu::~YerelOkuyucu() = default;
 
 std::optional<BeyannameVerisi> YerelOkuyucu::oku(const QString& TescilNo) {
-    QSqlQuery& dosya = m->dosya.run({TescilNo});
-    if (!dosya.next()) {
-        dosya.finish();
-        return std::nullopt;
-    }
     BeyannameVerisi veri;
-    const QVariant dosyaId = m->dosyaAnahtar.deger(dosya, 0);
-    veri.baslik = m->baslik.oku(dosya);
-    const QString aliciId = metin(m->dosyaAnahtar.deger(dosya, 1));
-    dosya.finish(); // the first file only
-    veri.baslik.insert(QStringLiteral("FIRMA"), m->isim.getir(aliciId));
-
-    QSqlQuery& rapor = m->rapor.run({dosyaId});
-    if (rapor.next()) {
-        const QString tasiyiciId = metin(m->tasiyici.deger(rapor, 0));
-        rapor.finish();
-        veri.baslik.insert(QStringLiteral("TASIYICIFIRMA"), m->isim.getir(tasiyiciId));
+    QVariant dosyaId;
+    QString aliciId;
+    {
+        db::Rows dosya(m->c, m->dosya, {TescilNo});
+        if (!dosya.next()) return std::nullopt;
+        // the first file only
+        dosyaId = m->dosyaAnahtar.deger(dosya, 0);
+        veri.baslik = m->baslik.oku(dosya);
+        aliciId = metin(m->dosyaAnahtar.deger(dosya, 1));
     }
-    rapor.finish();
-
+    veri.baslik.insert(QStringLiteral("FIRMA"), IsimGetir(aliciId));
+    // each statement ends before the next starts: some servers give one result at a time
+    std::optional<QString> tasiyiciId;
+    {
+        db::Rows rapor(m->c, m->rapor, {dosyaId});
+        if (rapor.next()) tasiyiciId = metin(m->tasiyici.deger(rapor, 0));
+    }
+    if (tasiyiciId) veri.baslik.insert(QStringLiteral("TASIYICIFIRMA"), IsimGetir(*tasiyiciId));
     QList<QVariant> kalemIdleri;
-    QSqlQuery& kalem = m->kalem.run({dosyaId});
-    while (kalem.next()) {
-        kalemIdleri << m->kalemAnahtar.deger(kalem, 0);
-        veri.kalemler.append({m->kalemAlanlari.oku(kalem), {}});
+    {
+        db::Rows kalem(m->c, m->kalem, {dosyaId});
+        while (kalem.next()) {
+            kalemIdleri << m->kalemAnahtar.deger(kalem, 0);
+            veri.kalemler.append({m->kalemAlanlari.oku(kalem), {}});
+        }
     }
-    kalem.finish();
     for (int i = 0; i < veri.kalemler.size(); ++i) {
-        QSqlQuery& acma = m->acma.run({kalemIdleri.at(i)});
+        db::Rows acma(m->c, m->acma, {kalemIdleri.at(i)});
         while (acma.next())
             veri.kalemler[i].acmalar.append(m->acmaAlanlari.oku(acma));
-        acma.finish();
     }
     // the file's summary declarations, written under every item
-    QSqlQuery& ozet = m->ozet.run({dosyaId});
-    while (ozet.next())
-        veri.ozetBeyanlar.append(m->ozetAlanlari.oku(ozet));
-    ozet.finish();
-    QSqlQuery& teminat = m->teminat.run({dosyaId});
+    {
+        db::Rows ozet(m->c, m->ozet, {dosyaId});
+        while (ozet.next())
+            veri.ozetBeyanlar.append(m->ozetAlanlari.oku(ozet));
+    }
+    db::Rows teminat(m->c, m->teminat, {dosyaId});
     while (teminat.next())
         veri.teminatlar.append(m->teminatAlanlari.oku(teminat));
-    teminat.finish();
     return veri;
 }
 

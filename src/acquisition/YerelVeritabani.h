@@ -18,8 +18,7 @@ namespace acquisition {
 // carrier of its first activity report (only when it has one), the consignee's and the
 // carrier's names, the items in ascending line number with their openings, the file's
 // summary declarations and its guarantees. Nothing when no file has the number. Every value
-// is bound as a parameter; a NULL stays NULL. Throws
-// db::DbError.
+// is bound as a parameter; a NULL stays NULL. Throws db::DbError.
 std::optional<BeyannameVerisi> YerelBeyannameOku(TDM1& dm, const QString& TescilNo);
 
 // YerelBeyannameOku for many declarations in a row (the bulk import): the statements are

@@ -2,7 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Statement.h"
+#include "platform/db/Rows.h"
 #include "platform/ui/KeyCharFilter.h"
 #include "platform/ui/Messages.h"
 #include "schema/DataModule1.h"
@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
-#include <QSqlQuery>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -63,18 +62,13 @@ std::optional<int> adresAnahtari(const QString& text) {
     return int(n);
 }
 
-// Runs statement on the scratch query and returns the first row's column, or nothing
-// when there is no row.
-std::optional<QVariant> ilkDeger(db::Dataset& q, const QString& sql, const QString& param,
-                                 const QVariant& value, const QString& column) {
-    q.close();
-    q.setSql(sql);
-    q.setParam(param, value);
-    KapaliBirak kapat(q);
-    q.open();
-    if (q.isEmpty()) return std::nullopt;
-    q.first();
-    return q.value(column);
+// The first row's column of a one-value look-up, or nothing when there is no row. Run
+// apart from the scratch queries, which a caller may hold open, and kept prepared: the
+// bulk import asks for names declaration after declaration.
+std::optional<QVariant> ilkDeger(const QString& sql, const QVariant& value) {
+    db::Rows q(dm().TarvoDB, sql, {value});
+    if (!q.next()) return std::nullopt;
+    return q.value(0);
 }
 
 } // namespace
@@ -143,43 +137,21 @@ QString DegerGetir(const QString& TabloAdi, const QString& Kodu, bool& Bulundu) 
 QString KullaniciAdiGetir(int KullaniciId) {
     if (KullaniciId <= 0) return {};
     const auto ad = ilkDeger(
-        dm().QryGenel, QStringLiteral("SELECT ADISOYADI FROM KULLANICI WHERE KULLANICIID = :KULLANICIID"),
-        QStringLiteral("KULLANICIID"), KullaniciId, QStringLiteral("ADISOYADI"));
+        QStringLiteral("SELECT ADISOYADI FROM KULLANICI WHERE KULLANICIID = :KULLANICIID"), KullaniciId);
     return ad ? ad->toString() : QString();
 }
 
 QString IsimGetir(const QString& AdresId) {
     const auto id = adresAnahtari(AdresId);
     if (!id) return {};
-    const auto ad = ilkDeger(dm().QryGenel, QStringLiteral("SELECT ADI FROM ADRES WHERE ADRESID = :ADRESID"),
-                             QStringLiteral("ADRESID"), *id, QStringLiteral("ADI"));
+    const auto ad = ilkDeger(QStringLiteral("SELECT ADI FROM ADRES WHERE ADRESID = :ADRESID"), *id);
     return ad ? ad->toString() : QString();
-}
-
-struct IsimGetirici::Komut {
-    explicit Komut(db::Connection& c)
-        : ad(c, QStringLiteral("SELECT ADI FROM ADRES WHERE ADRESID = :ADRESID")) {}
-    db::Statement ad;
-};
-
-IsimGetirici::IsimGetirici(TDM1& dm) : m(std::make_unique<Komut>(dm.TarvoDB)) {}
-IsimGetirici::~IsimGetirici() = default;
-
-QString IsimGetirici::getir(const QString& AdresId) {
-    const auto id = adresAnahtari(AdresId);
-    if (!id) return {};
-    QSqlQuery& q = m->ad.run({*id});
-    const QString ad = q.next() ? q.value(0).toString() : QString();
-    q.finish();
-    return ad;
 }
 
 QString VergiNoGetir(const QString& AdresId) {
     const auto id = adresAnahtari(AdresId);
     if (!id) return {};
-    const auto vergiNo =
-        ilkDeger(dm().QryGenel, QStringLiteral("SELECT VERGINO FROM ADRES WHERE ADRESID = :ADRESID"),
-                 QStringLiteral("ADRESID"), *id, QStringLiteral("VERGINO"));
+    const auto vergiNo = ilkDeger(QStringLiteral("SELECT VERGINO FROM ADRES WHERE ADRESID = :ADRESID"), *id);
     if (!vergiNo) return {};
     const QString s = vergiNo->toString();
     return s.trimmed().isEmpty() ? QStringLiteral("x") : s;
@@ -239,57 +211,18 @@ quint16 siradakiDosyaNo(int yil, int enBuyuk, const QVector<int>& pencere) {
 quint16 AntDosyaNoVer(const QDateTime& Tarih) {
     TDM1& d = dm();
     const int yil = Tarih.date().year();
-
-    db::Dataset& maxQ = d.QryMaxAntDosyaNo;
+    // the data module's statements, run apart from its datasets and kept prepared: the bulk
+    // import numbers declaration after declaration
     int enBuyuk = 0;
     {
-        maxQ.close();
-        maxQ.setParam(QStringLiteral("DOSYAYIL"), yil);
-        KapaliBirak kapat(maxQ);
-        maxQ.open();
-        if (!maxQ.isEmpty()) {
-            maxQ.first();
-            enBuyuk = maxQ.value(QStringLiteral("MAXDOSYASIRA")).toInt(); // NULL reads as 0
-        }
+        db::Rows maxQ(d.TarvoDB, d.QryMaxAntDosyaNo.sql(), {yil});
+        if (maxQ.next()) enBuyuk = maxQ.value(0).toInt(); // NULL reads as 0
     }
     enBuyuk = qMax(enBuyuk, 0);
-
     QVector<int> pencere;
-    db::Dataset& q = d.QryAntDosyaNo;
-    {
-        q.close();
-        q.setParam(QStringLiteral("DOSYAYIL"), yil);
-        q.setParam(QStringLiteral("DOSYASIRA"), qMax(enBuyuk - 100, 0));
-        KapaliBirak kapat(q);
-        q.open();
-        pencere.reserve(q.recordCount());
-        for (int r = 0; r < q.recordCount(); ++r) {
-            q.moveTo(r);
-            pencere.append(q.value(QStringLiteral("DOSYASIRA")).toInt());
-        }
-    }
-    return siradakiDosyaNo(yil, enBuyuk, pencere);
-}
-
-struct AntDosyaNoVerici::Komutlar {
-    explicit Komutlar(TDM1& d)
-        : enBuyuk(d.TarvoDB, d.QryMaxAntDosyaNo.sql()), pencere(d.TarvoDB, d.QryAntDosyaNo.sql()) {}
-    db::Statement enBuyuk, pencere;
-};
-
-AntDosyaNoVerici::AntDosyaNoVerici(TDM1& dm) : m(std::make_unique<Komutlar>(dm)) {}
-AntDosyaNoVerici::~AntDosyaNoVerici() = default;
-
-quint16 AntDosyaNoVerici::ver(const QDateTime& Tarih) {
-    const int yil = Tarih.date().year();
-    QSqlQuery& maxQ = m->enBuyuk.run({yil});
-    const int enBuyuk = qMax(maxQ.next() ? maxQ.value(0).toInt() : 0, 0); // NULL reads as 0
-    maxQ.finish();
-    QVector<int> pencere;
-    QSqlQuery& q = m->pencere.run({yil, qMax(enBuyuk - 100, 0)});
+    db::Rows q(d.TarvoDB, d.QryAntDosyaNo.sql(), {yil, qMax(enBuyuk - 100, 0)});
     while (q.next())
         pencere.append(q.value(0).toInt());
-    q.finish();
     return siradakiDosyaNo(yil, enBuyuk, pencere);
 }
 

@@ -3,10 +3,8 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
-#include <memory>
 
 class QLineEdit;
-class TDM1;
 
 namespace db {
 class Dataset;
@@ -33,21 +31,6 @@ QString IsimGetir(const QString& AdresId);
 // As IsimGetir, the tax number; "x" for a firm whose tax number is blank.
 QString VergiNoGetir(const QString& AdresId);
 
-// IsimGetir for many look-ups in a row: the statement is prepared once. It must not outlive
-// the connection's open.
-class IsimGetirici {
-public:
-    explicit IsimGetirici(TDM1& dm);
-    ~IsimGetirici();
-    IsimGetirici(const IsimGetirici&) = delete;
-    IsimGetirici& operator=(const IsimGetirici&) = delete;
-    QString getir(const QString& AdresId);
-
-private:
-    struct Komut;
-    std::unique_ptr<Komut> m;
-};
-
 // "COLUMN BETWEEN {ts 'first day 00:00:00'} AND {ts 'last day 23:59:59'}"
 QString SQLDateBetweenTwoDates(const QString& VariableName, const QDateTime& DateFirst,
                                const QDateTime& DateLast);
@@ -61,21 +44,6 @@ int MaxFormWidth(int FormCanBeMax, int WorkAreaWidth);
 // Sequence number for a new operation of Tarih's year: the lowest hole among the year's
 // last 101 numbers, else the next one. Throws DbError when the year is full.
 quint16 AntDosyaNoVer(const QDateTime& Tarih);
-// AntDosyaNoVer for many operations in a row (the bulk import): the statements of
-// QryMaxAntDosyaNo and QryAntDosyaNo are prepared once. It must not outlive the connection's
-// open.
-class AntDosyaNoVerici {
-public:
-    explicit AntDosyaNoVerici(TDM1& dm);
-    ~AntDosyaNoVerici();
-    AntDosyaNoVerici(const AntDosyaNoVerici&) = delete;
-    AntDosyaNoVerici& operator=(const AntDosyaNoVerici&) = delete;
-    quint16 ver(const QDateTime& Tarih);
-
-private:
-    struct Komutlar;
-    std::unique_ptr<Komutlar> m;
-};
 // "2024/000057"
 QString FormatDosyaNo(int Yil, int DosyaNo);
 // Deger fitted to Basamak characters: zeros in front, or cut keeping the leading digits.

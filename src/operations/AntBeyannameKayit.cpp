@@ -2,11 +2,9 @@
 
 #include "common/Fonksiyonlar.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Statement.h"
+#include "platform/db/Rows.h"
 #include "platform/system/Clock.h"
 #include "schema/DataModule1.h"
-
-#include <QSqlQuery>
 
 namespace operations {
 
@@ -36,47 +34,20 @@ void geriYaz(db::Dataset& ds, const Degerler& degerler) {
             ds.setValue(i, v);
 }
 
-const QString kMukerrerSql =
-    QStringLiteral("SELECT ANTBEYANNAMEID,TESCILNO,TESCILTARIHI,SAYIMTUTANAKNUMARASI FROM ANT_BEYANNAME "
-                   "WHERE TESCILNO = :TESCILNO");
+} // namespace
 
-QString mukerrerMesaji(const QString& tescilNo, const QVariant& sayim) {
+QString MukerrerTescilNo(TDM1& dm, const QString& tescilNo) {
+    db::Rows q(
+        dm.TarvoDB,
+        QStringLiteral("SELECT ANTBEYANNAMEID,TESCILNO,TESCILTARIHI,SAYIMTUTANAKNUMARASI FROM ANT_BEYANNAME "
+                       "WHERE TESCILNO = :TESCILNO"),
+        {tescilNo});
+    if (!q.next()) return {};
+    const QVariant sayim = q.value(3);
     return QStringLiteral("HATA: Kaydedilmek istenen antrepo işleme ait ") + tescilNo +
            QStringLiteral(" tescil nolu beyanname daha önceden ") +
            (sayim.isNull() ? QString() : sayim.toString()) +
            QStringLiteral(" sayım tutanak numarası ile kaydedilmiştir! Yeniden kayıt yapılamaz.");
-}
-
-} // namespace
-
-QString MukerrerTescilNo(TDM1& dm, const QString& tescilNo) {
-    db::Dataset& q = dm.QryGenel2;
-    q.close();
-    q.setSql(kMukerrerSql);
-    q.setParam(QStringLiteral("TESCILNO"), tescilNo);
-    q.open();
-    QString mesaj;
-    if (!q.isEmpty()) {
-        q.first();
-        mesaj = mukerrerMesaji(tescilNo, q.value(QStringLiteral("SAYIMTUTANAKNUMARASI")));
-    }
-    q.close();
-    return mesaj;
-}
-
-struct MukerrerTescilDenetimi::Komut {
-    explicit Komut(db::Connection& c) : sorgu(c, kMukerrerSql) {}
-    db::Statement sorgu;
-};
-
-MukerrerTescilDenetimi::MukerrerTescilDenetimi(TDM1& dm) : m(std::make_unique<Komut>(dm.TarvoDB)) {}
-MukerrerTescilDenetimi::~MukerrerTescilDenetimi() = default;
-
-QString MukerrerTescilDenetimi::mesaj(const QString& tescilNo) {
-    QSqlQuery& q = m->sorgu.run({tescilNo});
-    const QString sonuc = q.next() ? mukerrerMesaji(tescilNo, q.value(3)) : QString();
-    q.finish();
-    return sonuc;
 }
 
 QString IlkKayit(TDM1& dm, const QString& tescilNo) {

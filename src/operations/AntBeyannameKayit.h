@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 
 class TDM1;
 
@@ -18,21 +17,6 @@ QString IlkKayit(TDM1& dm, const QString& tescilNo);
 // The refusal for a registration number that an operation already carries, empty when none
 // does. Reads what is committed at this moment; callers that go on to store hold the lock.
 QString MukerrerTescilNo(TDM1& dm, const QString& tescilNo);
-
-// MukerrerTescilNo for many numbers in a row (the bulk import): the statement is prepared
-// once. It must not outlive the connection's open.
-class MukerrerTescilDenetimi {
-public:
-    explicit MukerrerTescilDenetimi(TDM1& dm);
-    ~MukerrerTescilDenetimi();
-    MukerrerTescilDenetimi(const MukerrerTescilDenetimi&) = delete;
-    MukerrerTescilDenetimi& operator=(const MukerrerTescilDenetimi&) = delete;
-    QString mesaj(const QString& tescilNo);
-
-private:
-    struct Komut;
-    std::unique_ptr<Komut> m;
-};
 
 // Files the current operation under the year of its registration date when that differs
 // from DOSYAYIL: new number of that year, stored under the file-number lock, row back in

@@ -38,8 +38,9 @@ void BeyannameYaz(TDM1& dm, db::Dataset& islem, const BeyannameVerisi& veri);
 // The same into the current operation of dm.AQANT_Beyanname.
 void BeyannameYaz(TDM1& dm, const BeyannameVerisi& veri);
 
-// BeyannameYaz for many declarations in a row (the bulk import): the insert statements are
-// prepared once. It must not outlive the connection's open.
+// BeyannameYaz for many declarations in a row (the bulk import): the insert of each set of
+// columns is built once (the connection keeps it prepared). It must not outlive the
+// connection's open.
 class BeyannameYazici {
 public:
     explicit BeyannameYazici(TDM1& dm);

@@ -21,8 +21,9 @@ namespace acquisition {
 // is bound as a parameter; a NULL stays NULL. Throws db::DbError.
 std::optional<BeyannameVerisi> YerelBeyannameOku(TDM1& dm, const QString& TescilNo);
 
-// YerelBeyannameOku for many declarations in a row (the bulk import): the statements are
-// prepared once. It must not outlive the connection's open.
+// YerelBeyannameOku for many declarations in a row (the bulk import): the source columns are
+// found once (the connection keeps the statements prepared). It must not outlive the
+// connection's open.
 class YerelOkuyucu {
 public:
     explicit YerelOkuyucu(TDM1& dm);

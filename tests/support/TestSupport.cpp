@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
-#include <QSqlQuery>
 
 namespace testing {
 
@@ -53,8 +52,7 @@ QString TempDb::writeConfig() const {
 }
 
 QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& params) {
-    QSqlQuery q = c.run(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    return c.scalar(sql, params);
 }
 
 int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values) {

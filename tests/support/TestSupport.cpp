@@ -8,11 +8,18 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace testing {
 
 void initTestEnvironment() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // offscreen unless the test runs on a screen of its own (scripts/with-screen.sh)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // what the program remembers per user (window sizes, column widths) goes to a folder of the
+    // test's, never to the real home; a test that restarts itself hands its own folder on
+    static QTemporaryDir config;
+    const QByteArray given = qgetenv("TARVO_TEST_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", given.isEmpty() ? QFile::encodeName(config.path()) : given);
     qputenv("TZ", "Europe/Istanbul");
     qputenv("LANG", "tr_TR.UTF-8");
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));

@@ -58,7 +58,9 @@ QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& param
 // Inserts one row of the named columns, every value bound; returns the new row's rowid.
 int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values);
 
-// Tests run under a fixed Turkish locale and a fixed time zone.
+// Tests run under a fixed Turkish locale and a fixed time zone, offscreen unless told
+// otherwise, with the user's configuration folder in a temporary one
+// (TARVO_TEST_CONFIG_HOME when set).
 void initTestEnvironment();
 
 } // namespace testing

@@ -167,6 +167,17 @@ class DisaAktarmaTest : public QObject {
 
     QString yol(const QString& name) const { return m_dir.filePath(name); }
 
+    // The file dialogs that open choose path, as the user would; counted when asked.
+    static void dosyaSec(const QString& path, int* sayac = nullptr) {
+        ui::setModalHook([path, sayac](QDialog& d) {
+            if (sayac) ++*sayac;
+            auto* fd = qobject_cast<QFileDialog*>(&d);
+            if (!fd) return int(QDialog::Rejected);
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup() {
@@ -427,13 +438,7 @@ private slots:
             QCOMPARE(w.grid->gridModel()->rowCount(), 2);
             const QString path = yol(QStringLiteral("islemler.csv"));
             int dialogs = 0;
-            ui::setModalHook([&](QDialog& d) {
-                ++dialogs;
-                auto* fd = qobject_cast<QFileDialog*>(&d);
-                if (!fd) return int(QDialog::Rejected);
-                fd->selectFile(path);
-                return int(QDialog::Accepted);
-            });
+            dosyaSec(path, &dialogs);
             w.grid->setFocus();
             if (kisayol) {
                 QTest::keyClick(w.grid, Qt::Key_E, Qt::ControlModifier);
@@ -506,12 +511,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QCOMPARE(w.grid->gridModel()->rowCount(), 30);
             const QString path = yol(QStringLiteral("islemler.pdf"));
-            ui::setModalHook([&](QDialog& d) {
-                auto* fd = qobject_cast<QFileDialog*>(&d);
-                if (!fd) return int(QDialog::Rejected);
-                fd->selectFile(path);
-                return int(QDialog::Accepted);
-            });
+            dosyaSec(path);
             w.actDisaAktar->trigger();
             ui::setModalHook({});
             QCOMPARE(rec.texts(), QStringList{QStringLiteral("BİLGİ: 30 satır dışa aktarıldı: ") + path});
@@ -541,12 +541,7 @@ private slots:
             TfrmMain w(*dm);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            ui::setModalHook([&](QDialog& d) {
-                auto* fd = qobject_cast<QFileDialog*>(&d);
-                if (!fd) return int(QDialog::Rejected);
-                fd->selectFile(path);
-                return int(QDialog::Accepted);
-            });
+            dosyaSec(path);
             w.actDisaAktar->trigger();
         }
         DM1 = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/WindowPlacement.h"
 #include "schema/DataModule1.h"
 
 #include <QApplication>
@@ -400,7 +401,8 @@ TfrmSecim::TfrmSecim(QWidget* parent) : QDialog(parent) {
     QWidget::setTabOrder(chkIcinde, btnTamam);
     QWidget::setTabOrder(btnTamam, btnKapat);
 
-    resize(685, 518);
+    // the size it was drawn at, in the desktop font
+    resize(ui::designPixels(685, font()), ui::designPixels(518, font()));
 }
 
 void TfrmSecim::FormShow() {

@@ -348,11 +348,19 @@ bool readTypedValue(In& in, QString* type, QVariant* value) {
     case 0xA7:
     case 0xAF:
     case 0xE7:
-    case 0xEF: { // BIGVARCHR, BIGCHAR, NVARCHAR, NCHAR
+    case 0xEF:
+    case 0xA5:
+    case 0xAD: { // BIGVARCHR, BIGCHAR, NVARCHAR, NCHAR, BIGVARBIN, BIGBINARY
         const bool wide = t == 0xE7 || t == 0xEF;
+        const bool binary = t == 0xA5 || t == 0xAD;
         const quint16 maxLength = in.u16();
-        in.bytes(5); // collation
-        const QString name = QString::fromLatin1(t == 0xA7 ? "varchar" : t == 0xAF ? "char" : t == 0xE7 ? "nvarchar" : "nchar");
+        if (!binary) in.bytes(5); // collation
+        const QString name = QString::fromLatin1(t == 0xA7   ? "varchar"
+                                                 : t == 0xAF ? "char"
+                                                 : t == 0xE7 ? "nvarchar"
+                                                 : t == 0xEF ? "nchar"
+                                                 : t == 0xA5 ? "varbinary"
+                                                             : "binary");
         QByteArray data;
         bool isNull = false;
         if (maxLength == 0xFFFF) {
@@ -364,25 +372,7 @@ bool readTypedValue(In& in, QString* type, QVariant* value) {
             isNull = n == 0xFFFF;
             if (!isNull) data = in.bytes(n);
         }
-        *value = isNull ? QVariant() : QVariant(wide ? fromUcs2(data) : fromCp1254(data));
-        break;
-    }
-    case 0xA5:
-    case 0xAD: { // BIGVARBIN, BIGBINARY
-        const quint16 maxLength = in.u16();
-        const QString name = QString::fromLatin1(t == 0xA5 ? "varbinary" : "binary");
-        QByteArray data;
-        bool isNull = false;
-        if (maxLength == 0xFFFF) {
-            *type = name + QStringLiteral("(max)");
-            if (!readPlp(in, &data, &isNull)) return false;
-        } else {
-            *type = QStringLiteral("%1(%2)").arg(name).arg(maxLength);
-            const quint16 n = in.u16();
-            isNull = n == 0xFFFF;
-            if (!isNull) data = in.bytes(n);
-        }
-        *value = isNull ? QVariant() : QVariant(data);
+        *value = isNull ? QVariant() : binary ? QVariant(data) : QVariant(wide ? fromUcs2(data) : fromCp1254(data));
         break;
     }
     case 0x23:
@@ -1139,34 +1129,37 @@ void SqlServerStandIn::addResult(const QString& sql, const TdsResult& result) {
     m_shared->results.append({sql, result});
 }
 
+namespace {
+// A copy of a recorded value, taken under the stand-in's lock.
+template <typename S, typename T>
+T copyOf(const S& shared, T S::*member) {
+    QMutexLocker lock(&shared.mutex);
+    return shared.*member;
+}
+} // namespace
+
 int SqlServerStandIn::connections() const {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->connections;
+    return copyOf(*m_shared, &Shared::connections);
 }
 
 QList<TdsLogin> SqlServerStandIn::logins() const {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->logins;
+    return copyOf(*m_shared, &Shared::logins);
 }
 
 int SqlServerStandIn::preLogins() const {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->preLogins;
+    return copyOf(*m_shared, &Shared::preLogins);
 }
 
 int SqlServerStandIn::tds50Logins() const {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->tds50Logins;
+    return copyOf(*m_shared, &Shared::tds50Logins);
 }
 
 QStringList SqlServerStandIn::browserRequests() const {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->browser;
+    return copyOf(*m_shared, &Shared::browser);
 }
 
 QList<TdsRequest> SqlServerStandIn::requests() const {
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->requests;
+    return copyOf(*m_shared, &Shared::requests);
 }
 
 } // namespace testing

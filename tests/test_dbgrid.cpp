@@ -171,6 +171,23 @@ private slots:
         auto baska = pencere(QStringLiteral("Pencere2"));
         QVERIFY(QTest::qWaitForWindowExposed(baska.get()));
         QCOMPARE(gridOf(baska)->columnWidth(0), tasarim70);
+        baska.reset();
+        ayni.reset();
+
+        // each user of the program keeps their own
+        const auto kullanici = [&](const QString& ad) {
+            ui::setSettingsUser(ad);
+            auto k = pencere(QStringLiteral("Pencere1"));
+            if (!QTest::qWaitForWindowExposed(k.get())) qWarning("not shown");
+            return k;
+        };
+        auto ahmet = kullanici(QStringLiteral("TARVO\\AHMET"));
+        QCOMPARE(gridOf(ahmet)->columnWidth(0), tasarim70);
+        gridOf(ahmet)->horizontalHeader()->resizeSection(0, 150);
+        ahmet.reset();
+        QCOMPARE(gridOf(kullanici(QString()))->columnWidth(0), 211);
+        QCOMPARE(gridOf(kullanici(QStringLiteral("TARVO\\AHMET")))->columnWidth(0), 150);
+        ui::setSettingsUser(QString());
     }
 
     void selectionAndDatasetFollowEachOther() {

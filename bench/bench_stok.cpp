@@ -10,6 +10,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/export/GridExport.h"
 #include "platform/export/TableExport.h"
+#include "platform/system/LocalZone.h"
 #include "platform/ui/DbGrid.h"
 #include "reports/StokDurumu.h"
 #include "schema/DataModule1.h"
@@ -104,6 +105,7 @@ double median(std::vector<double> t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sys::resolveLocalZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int items = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;

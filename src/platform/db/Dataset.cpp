@@ -592,6 +592,13 @@ QVariant Dataset::valueAt(int row, int index) const {
     return storedRowValue(row, index);
 }
 
+bool Dataset::textAt(int row, int index, QByteArrayView& utf8) const {
+    if (row < 0 || row >= recordCount() || index < 0 || index >= m_fields.size()) return false;
+    if ((row == m_current && m_state == State::Edit) || (index < m_lookupOf.size() && m_lookupOf[index] >= 0))
+        return false;
+    return m_store.textAt(row, index, utf8);
+}
+
 QVariant Dataset::normalized(int index, const QVariant& v) const {
     const FieldDef& f = m_fields[index];
     if (isNullValue(v)) return {};

@@ -348,34 +348,45 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
         return reads;
     };
 
-    // Without a fixed field list the driver names the types, so its result is read.
-    if (!(defineFields && !m_fixedFields)) {
-        if (std::unique_ptr<SqliteCursor> cursor = m_connection->runOnSqlite(sql, params)) {
-            if (defineFields) bindLookups();
-            prepareStore(store);
-            QVector<bool> mapped(m_fields.size(), false);
-            const QVector<ColumnRead> reads = mapColumns(cursor->columnNames(), mapped);
-            while (cursor->next()) {
-                cursor->readRow(store, reads);
-                if (calc) computeStoredRow(store.count() - 1);
-            }
-            return mapped;
+    // Without a fixed field list the fields take the types the driver would give the columns.
+    const auto defineFrom = [&](const QStringList& names, const QList<QMetaType>& types) {
+        m_fields.clear();
+        m_fieldIndex.clear();
+        for (int c = 0; c < names.size(); ++c) {
+            FieldDef f;
+            f.name = names[c];
+            f.type = typeOfColumn(QSqlField(names[c], c < types.size() ? types[c] : QMetaType()));
+            f.width = 0;
+            m_fields << f;
+            m_fieldIndex.insert(f.name.toUpper(), c);
         }
+    };
+
+    if (std::unique_ptr<SqliteCursor> cursor = m_connection->runOnSqlite(sql, params)) {
+        const QStringList columns = cursor->columnNames();
+        bool row = cursor->next(); // the driver types expressions by the first row's values
+        if (defineFields && !m_fixedFields) defineFrom(columns, cursor->driverColumnTypes(row));
+        if (defineFields) bindLookups();
+        prepareStore(store);
+        QVector<bool> mapped(m_fields.size(), false);
+        const QVector<ColumnRead> reads = mapColumns(columns, mapped);
+        for (; row; row = cursor->next()) {
+            cursor->readRow(store, reads);
+            if (calc) computeStoredRow(store.count() - 1);
+        }
+        return mapped;
     }
 
     QSqlQuery q = m_connection->run(sql, params, true);
     const QSqlRecord rec = q.record();
     if (defineFields && !m_fixedFields) {
-        m_fields.clear();
-        m_fieldIndex.clear();
+        QStringList names;
+        QList<QMetaType> types;
         for (int c = 0; c < rec.count(); ++c) {
-            FieldDef f;
-            f.name = rec.fieldName(c);
-            f.type = typeOfColumn(rec.field(c));
-            f.width = 0;
-            m_fields << f;
-            m_fieldIndex.insert(f.name.toUpper(), c);
+            names << rec.fieldName(c);
+            types << rec.field(c).metaType();
         }
+        defineFrom(names, types);
     }
     if (defineFields) bindLookups();
     prepareStore(store);

@@ -6,6 +6,7 @@
 //   bench_beyanname [rows] --growth   also the table of sizes rows and 1000000, each
 //                                     measured in a process of its own
 //   bench_beyanname --one N           one size as a single line (what --growth runs)
+#include "Olcum.h"
 #include "fixture/CustomsTables.h"
 #include "fixture/DemoData.h"
 #include "platform/db/Connection.h"
@@ -45,22 +46,8 @@ double residentMiB() {
     return double(statusKb("VmRSS:")) / 1024.0;
 }
 
-QByteArray loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
-}
-
-template <typename F> double medianMs(int runs, F f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer e;
-        e.start();
-        f();
-        t.push_back(double(e.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using bench::loadAverage;
+using bench::medianMs;
 
 struct Figures {
     int rows = 0;

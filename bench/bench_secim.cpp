@@ -4,6 +4,7 @@
 // letter's search and a "S&onraki", each with the repaint that follows.
 //
 //   bench_secim [firms]    the register's size (default 200000)
+#include "Olcum.h"
 #include "fixture/CustomsTables.h"
 #include "lookup/formSecim.h"
 #include "platform/db/Connection.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,22 +27,8 @@
 
 namespace {
 
-QByteArray loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
-}
-
-template <typename F> double medianMs(int runs, F f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer e;
-        e.start();
-        f();
-        t.push_back(double(e.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using bench::loadAverage;
+using bench::medianMs;
 
 // A broker's register: firm names of two to five words in capitals, some in small letters,
 // beginning with every letter of the alphabet; a tenth are other kinds of address.

@@ -99,7 +99,8 @@ public:
         while (same < shorter && a[same] == b[same])
             ++same;
         if (same == na && same == nb) return 0;
-        while (same > 0 && (static_cast<unsigned char>(a[same]) & 0xC0) == 0x80)
+        const char* const longer = same < na ? a : b; // the one that has a byte there
+        while (same > 0 && (static_cast<unsigned char>(longer[same]) & 0xC0) == 0x80)
             --same; // back to the start of that character
         const auto* p = reinterpret_cast<const unsigned char*>(a) + same;
         const auto* q = reinterpret_cast<const unsigned char*>(b) + same;

@@ -352,13 +352,13 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
     };
 
     // Without a fixed field list the fields take the types the driver would give the columns.
-    const auto defineFrom = [&](const QStringList& names, const QList<QMetaType>& types) {
+    const auto defineFrom = [&](const QList<QSqlField>& columns) {
         m_fields.clear();
         m_fieldIndex.clear();
-        for (int c = 0; c < names.size(); ++c) {
+        for (int c = 0; c < columns.size(); ++c) {
             FieldDef f;
-            f.name = names[c];
-            f.type = typeOfColumn(QSqlField(names[c], c < types.size() ? types[c] : QMetaType()));
+            f.name = columns[c].name();
+            f.type = typeOfColumn(columns[c]);
             f.width = 0;
             m_fields << f;
             m_fieldIndex.insert(f.name.toUpper(), c);
@@ -368,7 +368,13 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
     if (std::unique_ptr<SqliteCursor> cursor = m_connection->runOnSqlite(sql, params)) {
         const QStringList columns = cursor->columnNames();
         bool row = cursor->next(); // the driver types expressions by the first row's values
-        if (defineFields && !m_fixedFields) defineFrom(columns, cursor->driverColumnTypes(row));
+        if (defineFields && !m_fixedFields) {
+            const QList<QMetaType> types = cursor->driverColumnTypes(row);
+            QList<QSqlField> fields;
+            for (int c = 0; c < columns.size(); ++c)
+                fields << QSqlField(columns[c], c < types.size() ? types[c] : QMetaType());
+            defineFrom(fields);
+        }
         if (defineFields) bindLookups();
         prepareStore(store);
         QVector<bool> mapped(m_fields.size(), false);
@@ -383,13 +389,10 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
     QSqlQuery q = m_connection->run(sql, params, true);
     const QSqlRecord rec = q.record();
     if (defineFields && !m_fixedFields) {
-        QStringList names;
-        QList<QMetaType> types;
-        for (int c = 0; c < rec.count(); ++c) {
-            names << rec.fieldName(c);
-            types << rec.field(c).metaType();
-        }
-        defineFrom(names, types);
+        QList<QSqlField> fields;
+        for (int c = 0; c < rec.count(); ++c)
+            fields << rec.field(c);
+        defineFrom(fields);
     }
     if (defineFields) bindLookups();
     prepareStore(store);

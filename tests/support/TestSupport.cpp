@@ -2,6 +2,7 @@
 
 #include "fixture/CustomsTables.h"
 #include "platform/db/Connection.h"
+#include "platform/system/LocalZone.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
 
@@ -20,7 +21,10 @@ void initTestEnvironment() {
     static QTemporaryDir config;
     const QByteArray given = qgetenv("TARVO_TEST_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", given.isEmpty() ? QFile::encodeName(config.path()) : given);
-    qputenv("TZ", "Europe/Istanbul");
+    // Europe/Istanbul, unless the run asks for the machine's own zone as users have it (TZ
+    // unset); either way resolved as the program resolves it.
+    if (qEnvironmentVariableIsEmpty("TARVO_TEST_LOCAL_ZONE")) qputenv("TZ", "Europe/Istanbul");
+    sys::resolveLocalZone();
     qputenv("LANG", "tr_TR.UTF-8");
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 }

@@ -1,5 +1,6 @@
 #include "platform/report/Preview.h"
 
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
@@ -175,9 +176,9 @@ void PreviewDialog::printReport() {
     printer.setPageLayout(m_prepared.pageLayout);
     printer.setDocName(m_prepared.title);
     printer.setFromTo(1, qMax(1, pageCount()));
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Yazdır"));
-    if (ui::execModal(dialog) != QDialog::Accepted) return;
+    const std::unique_ptr<QPrintDialog> dialog = ui::newPrintDialog(&printer, this);
+    dialog->setWindowTitle(QStringLiteral("Yazdır"));
+    if (ui::execModal(*dialog) != QDialog::Accepted) return;
     try {
         print(m_prepared, printer);
     } catch (const ReportError& e) {
@@ -186,7 +187,8 @@ void PreviewDialog::printReport() {
 }
 
 void PreviewDialog::saveReport() {
-    QFileDialog dialog(this, QStringLiteral("Kaydet"));
+    const std::unique_ptr<QFileDialog> owner = ui::newFileDialog(this, QStringLiteral("Kaydet"));
+    QFileDialog& dialog = *owner;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QString pdf = QStringLiteral("PDF dosyası (*.pdf)");
     const QString png = QStringLiteral("PNG resmi (*.png)");

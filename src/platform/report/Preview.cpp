@@ -1,5 +1,6 @@
 #include "platform/report/Preview.h"
 
+#include "platform/system/Files.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
@@ -212,6 +213,12 @@ bool PreviewDialog::saveTo(const QString& path) {
             const QString file = i == 0 ? path
                                         : info.path() + u'/' + info.completeBaseName() +
                                               QStringLiteral("-%1.").arg(i + 1) + info.suffix();
+            if (const QString kind = sys::NotARegularFile(file); !kind.isEmpty()) {
+                ui::ShowMessage(
+                    QStringLiteral("HATA: Dosya kaydedilemedi: %1 (bu ad %2, olağan bir dosya değil)")
+                        .arg(file, kind));
+                return false;
+            }
             if (!renderPage(m_prepared, i, 300).save(file, "PNG")) {
                 ui::ShowMessage(QStringLiteral("HATA: Dosya kaydedilemedi: %1").arg(file));
                 return false;

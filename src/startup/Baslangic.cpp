@@ -102,6 +102,12 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
                         BaglantiCumlesi(dm.SunucuAdi, dm.DatabaseAdi, dm.DatabaseKullanici, dm.DatabaseSifre),
                         ayarlar.OdbcSurucu);
     } catch (const db::DbError& e) {
+        // a database that is there but cannot be used (a folder that cannot be written...) is
+        // told as it is: the settings are not what is wrong
+        if (e.concernsTheDatabase()) {
+            ui::ShowMessage(QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! ") + e.message());
+            return BaglantiHatasi;
+        }
         std::fprintf(stderr, "TarvoAntrepo bağlantı: %s\n", qPrintable(e.message()));
         ui::ShowMessage(QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! Lütfen bağlantı ayarlarınızı "
                                        "kontrol ediniz..."));

@@ -99,13 +99,17 @@ public:
     // Every statement text, as sent, goes through this before it runs (support and tests).
     std::function<void(const QString&)> statementObserver;
 
+    // The server's error as the layer throws it: on SQLite its common failures said with what
+    // to do (see sqliteError), elsewhere the server's message.
+    DbError serverError(const QSqlError& error, const QString& statement) const;
+
 private:
     // The statement as sent: translated for the server, parameters as '?'; the observer sees it.
     ParsedStatement statementText(const QString& sql);
     sqlite3* sqliteHandle() const;
     void openWith(Backend backend, const QString& driver, const QString& databaseName, const QString& options);
     void transactionEnded(bool committed);
-    bool endStatementTransaction(const QString& statement, QString* error);
+    bool endStatementTransaction(const QString& statement, QSqlError* error);
 
     // On SQLite, statements run through the cursor stay prepared, by their text, until the
     // connection closes: a dataset that posts row after row (the bulk import) would otherwise
@@ -115,6 +119,7 @@ private:
 
     QString m_name;
     QString m_connectionString;
+    QString m_sqlitePath; // the database file, on SQLite
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
     bool m_statementTransaction = false; // begun by a statement, not through the driver

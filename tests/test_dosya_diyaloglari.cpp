@@ -113,6 +113,18 @@ class DosyaDiyaloglariTest : public QObject {
                                                       simdi.values().join(u','))));
     }
 
+    // The main window's "Dışa Aktar…", its dialog driven by the function.
+    void disaAktar(const std::function<void(QFileDialog&)>& surucu) {
+        testing::MessageRecorder mesajlar;
+        TfrmMain w(*m_dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        testing::ModalDriver modal;
+        modal.then<QFileDialog>(surucu);
+        w.actDisaAktar->trigger();
+        QCOMPARE(modal.pending(), 0);
+    }
+
 private slots:
     void init() {
         if (!QFile::exists(QStringLiteral("/proc/locks"))) QSKIP("the kernel does not list its locks");
@@ -131,18 +143,11 @@ private slots:
     }
 
     void exportDialog() {
-        testing::MessageRecorder mesajlar;
-        TfrmMain w(*m_dm);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        testing::ModalDriver surucu;
-        surucu.then<QFileDialog>([&](QFileDialog& d) {
+        disaAktar([&](QFileDialog& d) {
             klasoruAc(d, klasor());
             kilitlerDuruyor("dialog open");
             d.reject();
         });
-        w.actDisaAktar->trigger();
-        QCOMPARE(surucu.pending(), 0);
         kilitlerDuruyor("dialog closed");
     }
 
@@ -241,21 +246,12 @@ private slots:
         };
         kaydet(QStringLiteral("ONCE"));
 
-        testing::MessageRecorder mesajlar;
         QString ilkAktarim;
-        {
-            TfrmMain w(*m_dm);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            testing::ModalDriver surucu;
-            surucu.then<QFileDialog>([&](QFileDialog& d) {
-                klasoruAc(d, klasor());
-                ilkAktarim = aktar(QStringLiteral("2024-03-05"));
-                d.reject();
-            });
-            w.actDisaAktar->trigger();
-            QCOMPARE(surucu.pending(), 0);
-        }
+        disaAktar([&](QFileDialog& d) {
+            klasoruAc(d, klasor());
+            ilkAktarim = aktar(QStringLiteral("2024-03-05"));
+            d.reject();
+        });
         QCOMPARE(ilkAktarim, QStringLiteral("ITHAL-1"));
         kaydet(QStringLiteral("SONRA"));
         QCOMPARE(aktar(QStringLiteral("2024-03-06")), QStringLiteral("ITHAL-2"));

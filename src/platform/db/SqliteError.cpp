@@ -56,7 +56,8 @@ QString whatCannotBeWritten(const QString& path) {
 
 } // namespace
 
-DbError sqliteError(int resultCode, const QString& sqliteText, const QString& statement, const QString& path) {
+DbError sqliteError(int resultCode, const QString& sqliteText, const QString& statement,
+                    const QString& path) {
     QString said;
     DbError::Kind kind = DbError::Kind::Other;
     const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -74,21 +75,18 @@ DbError sqliteError(int resultCode, const QString& sqliteText, const QString& st
                    .arg(name);
         break;
     case kReadOnly:
-        kind = DbError::Kind::ReadOnly;
+    case kCannotOpen: {
+        const bool readOnly = (resultCode & 0xff) == kReadOnly;
+        kind = readOnly ? DbError::Kind::ReadOnly : DbError::Kind::CannotOpen;
         said = whatCannotBeWritten(path);
         if (said.isEmpty())
-            said = QStringLiteral("Veritabanı salt okunur açılmış (%1); dosyanın ve klasörünün yazma iznini "
-                                  "denetleyiniz.")
+            said = (readOnly ? QStringLiteral("Veritabanı salt okunur açılmış (%1); dosyanın ve klasörünün "
+                                              "yazma iznini denetleyiniz.")
+                             : QStringLiteral("Veritabanı dosyası ya da yanındaki günlük dosyası açılamıyor "
+                                              "(%1); dosyanın ve klasörünün izinlerini denetleyiniz."))
                        .arg(name);
         break;
-    case kCannotOpen:
-        kind = DbError::Kind::CannotOpen;
-        said = whatCannotBeWritten(path);
-        if (said.isEmpty())
-            said = QStringLiteral("Veritabanı dosyası ya da yanındaki günlük dosyası açılamıyor (%1); dosyanın "
-                                  "ve klasörünün izinlerini denetleyiniz.")
-                       .arg(name);
-        break;
+    }
     default:
         return DbError(sqliteText, statement);
     }

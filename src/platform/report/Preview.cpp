@@ -208,22 +208,25 @@ void PreviewDialog::saveReport() {
 bool PreviewDialog::saveTo(const QString& path) {
     const QFileInfo info(path);
     if (info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
-        for (int i = 0; i < pageCount(); ++i) {
-            // one file per page: name.png, name-2.png, ...
-            const QString file = i == 0 ? path
-                                        : info.path() + u'/' + info.completeBaseName() +
-                                              QStringLiteral("-%1.").arg(i + 1) + info.suffix();
+        // one file per page: name.png, name-2.png, ...
+        QStringList files;
+        for (int i = 0; i < pageCount(); ++i)
+            files << (i == 0 ? path
+                             : info.path() + u'/' + info.completeBaseName() + QStringLiteral("-%1.").arg(i + 1) +
+                                   info.suffix());
+        // all names looked at before any page is written, so that a refusal leaves none
+        for (const QString& file : files)
             if (const QString kind = sys::NotARegularFile(file); !kind.isEmpty()) {
                 ui::ShowMessage(
                     QStringLiteral("HATA: Dosya kaydedilemedi: %1 (bu ad %2, olağan bir dosya değil)")
                         .arg(file, kind));
                 return false;
             }
-            if (!renderPage(m_prepared, i, 300).save(file, "PNG")) {
-                ui::ShowMessage(QStringLiteral("HATA: Dosya kaydedilemedi: %1").arg(file));
+        for (int i = 0; i < files.size(); ++i)
+            if (!renderPage(m_prepared, i, 300).save(files[i], "PNG")) {
+                ui::ShowMessage(QStringLiteral("HATA: Dosya kaydedilemedi: %1").arg(files[i]));
                 return false;
             }
-        }
         return true;
     }
     try {

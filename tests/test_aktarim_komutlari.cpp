@@ -241,13 +241,24 @@ private slots:
         QTest::addColumn<int>("kod");
         QTest::addColumn<QString>("cikti");
         QTest::addColumn<QString>("mesaj"); // %1: the service's base address
+        QTest::addColumn<QByteArray>("yanit"); // the service's answer whatever is asked; empty: its own
         const QString n = QStringLiteral("25330100AN000123");
-        QTest::newRow("declaration") << n << false << QByteArray() << 0 << n + "\t2025/000001\n" << QString();
+        QTest::newRow("declaration") << n << false << QByteArray() << 0 << n + "\t2025/000001\n"
+                                     << QString() << QByteArray();
         QTest::newRow("code 01") << "YOK" << false << QByteArray() << 1 << QString()
-                                 << "01 - YOK tescil numaralı beyanname bulunamadı.";
+                                 << "01 - YOK tescil numaralı beyanname bulunamadı." << QByteArray();
         QTest::newRow("never answers")
             << n << true << QByteArray("WebZamanAsimi=1\n") << 1 << QString()
-            << "HATA: Web servisi 1 saniye içinde yanıt vermedi (%1/soap/ITarvoWS).";
+            << "HATA: Web servisi 1 saniye içinde yanıt vermedi (%1/soap/ITarvoWS)." << QByteArray();
+        QTest::newRow("answer without a number")
+            << n << false << QByteArray() << 1 << QString()
+            << "HATA: Web servisinin yanıtında tescil numarası yok; beyanname alınmadı."
+            << testing::beyannameYaniti(QString());
+        QTest::newRow("answer for another declaration")
+            << n << false << QByteArray() << 1 << QString()
+            << "HATA: Web servisi istenen " + n +
+                   " yerine 25330100AN000999 tescil numaralı beyannameyi gönderdi; beyanname alınmadı."
+            << testing::beyannameYaniti(QStringLiteral("25330100AN000999"));
     }
     void fetchFromAWebSource() {
         QFETCH(QString, tescilNo);
@@ -256,8 +267,10 @@ private slots:
         QFETCH(int, kod);
         QFETCH(QString, cikti);
         QFETCH(QString, mesaj);
+        QFETCH(QByteArray, yanit);
         tarvows::Ayarlar ayar = testing::WebServisi::varsayilan();
         ayar.sessiz = sessiz;
+        ayar.sabitYanit = yanit;
         testing::WebServisi servis(ayar);
         testing::gumrukBeyannamesiEkle(servis.gumruk(), QStringLiteral("25330100AN000123"), 2, 1, 1);
         servis.gumruk().execute(QStringLiteral("UPDATE DOSYALAR SET REJIMKODU = '4071', BEYANTURU = 'IM'"));

@@ -9,7 +9,12 @@
 #include "reports/StokDurumu.h"
 #include "startup/Kripto.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -200,6 +205,103 @@ private slots:
         QFile eski(o.yol(QStringLiteral("dosya")));
         QVERIFY(eski.open(QIODevice::ReadOnly));
         QCOMPARE(eski.readAll(), QByteArray("x"));
+    }
+
+    // A name that is not a regular file is refused and left as it was: the copy written
+    // beside it would otherwise be renamed over it.
+    void olaganOlmayanDosya_data() {
+        QTest::addColumn<QString>("tur");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "aygit";
+        QTest::newRow("link to a device") << "bag";
+    }
+    void olaganOlmayanDosya() {
+        QFETCH(QString, tur);
+        testing::Ortam o;
+        QString dosya = o.yol(QStringLiteral("cikis"));
+        const QByteArray yerel = QFile::encodeName(dosya);
+        QString neden;
+        if (tur == u"fifo") {
+            QVERIFY(::mkfifo(yerel.constData(), 0600) == 0);
+            neden = QStringLiteral("adlandırılmış bir boru (FIFO)");
+        } else {
+            // a device of the test's own (that of /dev/null), so that nothing of the machine's
+            // is at stake; without the right to make one the program cannot replace
+            // /dev/null either
+            QString aygit = o.yol(QStringLiteral("bos-aygit"));
+            if (::mknod(QFile::encodeName(aygit).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                if (::geteuid() == 0) QSKIP("no device can be made here");
+                aygit = QStringLiteral("/dev/null");
+            }
+            if (tur == u"bag")
+                QVERIFY(QFile::link(aygit, dosya));
+            else
+                dosya = aygit;
+            neden = QStringLiteral("bir aygıt");
+        }
+        struct stat once {};
+        QVERIFY(::lstat(QFile::encodeName(dosya).constData(), &once) == 0);
+        const QStringList klasorde =
+            QDir(o.yol({})).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+
+        const auto s =
+            calistir(o, {QStringLiteral("--export"), QStringLiteral("stock"), QStringLiteral("--format"),
+                         QStringLiteral("csv"), QStringLiteral("--output"), dosya});
+        QCOMPARE(s.kod, 1);
+        QCOMPARE(testing::mesajlar(s.hata),
+                 QStringList{
+                     QStringLiteral("HATA: Liste dışa aktarılamadı. %1 dosyası yazılamadı: bu ad %2, olağan "
+                                    "bir dosya değil; liste yalnız olağan bir dosyaya yazılır.")
+                         .arg(dosya, neden)});
+        QVERIFY(s.cikti.isEmpty());
+        struct stat sonra {};
+        QVERIFY(::lstat(QFile::encodeName(dosya).constData(), &sonra) == 0);
+        QCOMPARE(sonra.st_ino, once.st_ino);
+        QCOMPARE(sonra.st_mode, once.st_mode);
+        QCOMPARE(sonra.st_rdev, once.st_rdev);
+        QCOMPARE(QDir(o.yol({})).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), klasorde);
+    }
+
+    // "-" is standard output: the list and nothing else there, the row count on standard
+    // error. The same bytes as the file the same export writes.
+    void standartCikti_data() {
+        QTest::addColumn<QString>("bicim");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("pdf") << "pdf";
+    }
+    void standartCikti() {
+        QFETCH(QString, bicim);
+        testing::Ortam o;
+        const QStringList args{QStringLiteral("--export"), QStringLiteral("list"),
+                               QStringLiteral("--from"),   QStringLiteral("2024-03-01"),
+                               QStringLiteral("--to"),     QStringLiteral("2024-04-30"),
+                               QStringLiteral("--format"), bicim,
+                               QStringLiteral("--output")};
+        const auto s = calistir(o, args + QStringList{QStringLiteral("-")});
+        QVERIFY2(s.kod == 0, qPrintable(s.hata));
+        QCOMPARE(testing::mesajlar(s.hata),
+                 QStringList{QStringLiteral("BİLGİ: 3 satır standart çıktıya yazıldı.")});
+        QVERIFY(!QFile::exists(o.yol(QStringLiteral("-"))));
+        const QString gelen = o.yol(QStringLiteral("gelen.") + bicim);
+        testing::dosyaYaz(gelen, s.ciktiBaytlari);
+        const QString dosya = o.yol(QStringLiteral("dosya.") + bicim);
+        QCOMPARE(calistir(o, args + QStringList{dosya}).kod, 0);
+        if (bicim == u"csv") {
+            QFile f(dosya);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(s.ciktiBaytlari, f.readAll());
+            QCOMPARE(testing::readCsv(gelen).size(), 4);
+        } else if (bicim == u"xlsx") {
+            const auto zip = testing::readZip(gelen);
+            QVERIFY(zip.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
+            QCOMPARE(zip.value(QStringLiteral("xl/worksheets/sheet1.xml")),
+                     testing::readZip(dosya).value(QStringLiteral("xl/worksheets/sheet1.xml")));
+        } else {
+            const QStringList sayfalar = testing::pdfPages(gelen);
+            QCOMPARE(sayfalar.size(), testing::pdfPages(dosya).size());
+            QVERIFY(sayfalar.join(u'\n').contains(QStringLiteral("C2")));
+        }
     }
 };
 

@@ -3,11 +3,14 @@
 #include "platform/report/Preview.h"
 #include "platform/ui/Modal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <sys/stat.h>
 
 using report::Band;
 using report::Item;
@@ -258,6 +261,47 @@ private slots:
         QVERIFY(!v.saveTo(dir.filePath(QStringLiteral("yok/x.pdf"))));
         QCOMPARE(messages.entries().size(), 1);
         QVERIFY(messages.texts().first().startsWith(QStringLiteral("HATA: ")));
+    }
+
+    // A name that stands for a pipe or a device is refused and left as it was, and no page is
+    // written under the other names: the PDF is written beside its name and renamed over it,
+    // the pages would go into the device.
+    void saveToWhatIsNotARegularFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("taken"); // by a FIFO, or a link to a device
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("PDF over a FIFO") << "rapor.pdf" << "rapor.pdf" << true
+                                         << "HATA: PDF dosyası yazılamadı: %1 (bu ad adlandırılmış bir boru "
+                                            "(FIFO), olağan bir dosya değil)";
+        QTest::newRow("second page to a device")
+            << "sayfa.png" << "sayfa-2.png" << false
+            << "HATA: Dosya kaydedilemedi: %1 (bu ad bir aygıt, olağan bir dosya değil)";
+    }
+    void saveToWhatIsNotARegularFile() {
+        QFETCH(QString, name);
+        QFETCH(QString, taken);
+        QFETCH(bool, fifo);
+        QFETCH(QString, said);
+        Rows rows({1, 2, 3, 4, 5});
+        report::PreviewDialog v(report::prepare(squareReport(&rows)), 100, false);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(taken);
+        if (fifo)
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        struct stat before {};
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &before) == 0);
+        testing::MessageRecorder messages;
+        QVERIFY(!v.saveTo(dir.filePath(name)));
+        QCOMPARE(messages.texts(), QStringList{said.arg(path)});
+        struct stat after {};
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{taken});
     }
 };
 

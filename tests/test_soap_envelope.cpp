@@ -275,6 +275,40 @@ private slots:
         QVERIFY2(metin.contains(hata), qPrintable(metin));
     }
 
+    // The XML reader holds one text, tag or comment whole until it ends: one that runs on
+    // is refused whether it comes in one piece or as it arrives.
+    void oneTokenIsBounded_data() {
+        QTest::addColumn<QByteArray>("belge");
+        QTest::addColumn<int>("parca"); // fed in pieces of this size; 0: whole
+        const QByteArray metin = yanit("<Ad>" + QByteArray(1024 * 1024 + 1, 'a') + "</Ad>");
+        QTest::newRow("text, whole") << metin << 0;
+        QTest::newRow("text, in pieces") << metin << 64 * 1024;
+        QTest::newRow("escaped text, in pieces")
+            << yanit("<Ad>" + QByteArray(400 * 1024, 'x').replace("x", "&lt;") + "</Ad>") << 4096;
+        QTest::newRow("tag, in pieces")
+            << yanit("<Ad x=\"" + QByteArray(2 * 1024 * 1024, 'a') + "\"/>") << 64 * 1024;
+        QTest::newRow("comment, in pieces")
+            << yanit("<!--" + QByteArray(2 * 1024 * 1024, 'a') + "-->") << 64 * 1024;
+    }
+    void oneTokenIsBounded() {
+        QFETCH(QByteArray, belge);
+        QFETCH(int, parca);
+        soap::EnvelopeReader r;
+        try {
+            for (qsizetype i = 0; i < belge.size(); i += parca ? parca : belge.size())
+                r.feed(belge.mid(i, parca ? parca : belge.size()));
+            r.finish();
+            r.response(dugum());
+            QFAIL("read");
+        } catch (const soap::Error& e) {
+            QVERIFY2(e.message().endsWith(QStringLiteral("tek bir metin ya da etiket 1048576 baytı aşıyor")),
+                     qPrintable(e.message()));
+        }
+        // a text of the bound is read
+        const Value v = soap::readResponse(yanit("<Ad>" + QByteArray(1024 * 1024, 'a') + "</Ad>"), dugum());
+        QCOMPARE(v.text(QStringLiteral("Ad")).size(), 1024 * 1024);
+    }
+
     void lenientWhereHarmless() {
         // a size far beyond what is sent decides no allocation: the items present are read
         const Value v = soap::readResponse(

@@ -417,6 +417,31 @@ private slots:
         QCOMPARE(sutun(frm->Liste, QStringLiteral("STATUSTR")), (QStringList{"İşlenmiş", "Yeni", "Yeni"}));
     }
 
+    // The database cannot be written any more after the first declaration: the run stops
+    // there and says so once (what to do, SQLite's words), not once for each declaration after.
+    void aDatabaseThatCannotBeWrittenStopsTheRun() {
+        for (int i = 1; i <= 3; ++i)
+            dosya(QStringLiteral("T%1").arg(i), QStringLiteral("7100"), zaman(3, i), i,
+                  {.kalemSiraNolari = {1, 2}});
+        auto frm = pencere();
+        tikla(frm->btnSorgula);
+        connect(frm.get(), &TfrmTopluBeyannameGetir::beyannameIslendi, this, [&](int sira, const auto&) {
+            if (sira == 1) c().execute(QStringLiteral("PRAGMA query_only = 1"));
+        });
+        tikla(frm->btnOlustur);
+        c().execute(QStringLiteral("PRAGMA query_only = 0"));
+        QCOMPARE(m_mesajlar->texts().size(), 2);
+        QCOMPARE(
+            m_mesajlar->texts().last(),
+            QStringLiteral("HATA: Veritabanı salt okunur açılmış (%1); dosyanın ve klasörünün yazma iznini "
+                           "denetleyiniz. (attempt to write a readonly database)\rToplam işlenen beyanname "
+                           "sayısı: 1\rİşlenemeyen beyanname sayısı: 1\rDurduruldu; işlenmeden kalan "
+                           "beyanname sayısı: 1")
+                .arg(QDir::toNativeSeparators(m_tmp->path())));
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT TESCILNO FROM ANT_BEYANNAME")), QVariantList{"T1"});
+        QCOMPARE(sutun(frm->Liste, QStringLiteral("STATUSTR")), (QStringList{"İşlenmiş", "Hata", "Yeni"}));
+    }
+
     // A declaration registered in December and taken over in January is filed in December's
     // year, with the next number of that year; without the main list the run uses its own.
     void fileYearFromTheRegistrationDate() {

@@ -645,6 +645,15 @@ private slots:
         QTest::newRow("never answers")
             << "sessiz"
             << "HATA: Web servisi 300 milisaniye içinde yanıt vermedi (%1/soap/ITarvoWS)." << false;
+        // an answer that is not for the number asked is not taken over
+        QTest::newRow("answer without a number")
+            << "numarasiz"
+            << "HATA: Web servisinin yanıtında tescil numarası yok; beyanname alınmadı." << false;
+        QTest::newRow("answer for another declaration")
+            << "baska"
+            << "HATA: Web servisi istenen " + kWebTescil +
+                   " yerine 25330100AN000999 tescil numaralı beyannameyi gönderdi; beyanname alınmadı."
+            << false;
         // blanks around the typed number hide the stored operation from the dialog's check; the
         // answer's number is the one stored, and it is checked under the lock
         QTest::newRow("number of another operation")
@@ -663,6 +672,8 @@ private slots:
         if (durum == u"fault")
             ayar.sabitYanit = soap::writeFault(QStringLiteral("SOAP-ENV:Server"),
                                                QStringLiteral("Servis bakımda: yarın gelin."));
+        if (durum == u"numarasiz") ayar.sabitYanit = testing::beyannameYaniti(QVariant());
+        if (durum == u"baska") ayar.sabitYanit = testing::beyannameYaniti(QStringLiteral("25330100AN000999"));
         testing::WebServisi servis(ayar);
         if (durum != u"yok") testing::gumrukBeyannamesiEkle(servis.gumruk(), kWebTescil, 2, 1, 1);
         QString adres = servis.adres();

@@ -291,6 +291,46 @@ private slots:
         QVERIFY2(gelen.startsWith(metin), qPrintable(gelen));
     }
 
+    // The declaration taken over must be the one asked for: an answer without a number or
+    // with another one is refused; blanks around the number do not count.
+    void theAnswerIsForTheNumberAsked_data() {
+        QTest::addColumn<QVariant>("gelen"); // the answer's TescilNo; null: none
+        QTest::addColumn<QString>("metin");  // the refusal; empty: taken over
+        const QString yok =
+            QStringLiteral("Web servisinin yanıtında tescil numarası yok; beyanname alınmadı.");
+        QTest::newRow("no number") << QVariant() << yok;
+        QTest::newRow("empty number") << QVariant(QString()) << yok;
+        QTest::newRow("blanks only") << QVariant(QStringLiteral("   ")) << yok;
+        QTest::newRow("another declaration")
+            << QVariant(QStringLiteral("25330100AN000999"))
+            << QStringLiteral("Web servisi istenen %1 yerine 25330100AN000999 tescil numaralı beyannameyi "
+                              "gönderdi; beyanname alınmadı.")
+                   .arg(kTescil);
+        QTest::newRow("one letter more")
+            << QVariant(kTescil + u'X')
+            << QStringLiteral("Web servisi istenen %1 yerine %1X tescil numaralı "
+                              "beyannameyi gönderdi; beyanname alınmadı.")
+                   .arg(kTescil);
+        QTest::newRow("blanks around it") << QVariant(QStringLiteral("  %1 ").arg(kTescil)) << QString();
+    }
+    void theAnswerIsForTheNumberAsked() {
+        QFETCH(QVariant, gelen);
+        QFETCH(QString, metin);
+        testing::WebServisi servis(
+            ayar([&](tarvows::Ayarlar& a) { a.sabitYanit = testing::beyannameYaniti(gelen); }));
+        m_dm->WSUrl = servis.adres();
+        try {
+            const WebCevabi c = acquisition::WebdenBeyannameIste(*m_dm, QStringLiteral("u"),
+                                                                 QStringLiteral("p"), u' ' + kTescil);
+            QVERIFY2(metin.isEmpty(), "taken over");
+            QCOMPARE(c.Beyanname.baslik.value(QStringLiteral("TESCILNO")), QVariant(kTescil));
+            QCOMPARE(c.Beyanname.kalemler.size(), 1);
+        } catch (const WebHatasi& e) {
+            QCOMPARE(e.metin(), metin);
+        }
+        QCOMPARE(servis.istekler().size(), 1);
+    }
+
     // a service that takes the request and never answers: the call ends at the time-out
     void silentServiceEndsAtTheTimeOut() {
         testing::WebServisi servis(ayar([](tarvows::Ayarlar& a) { a.sessiz = true; }));

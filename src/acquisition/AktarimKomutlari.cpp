@@ -52,6 +52,11 @@ int TopluIceAktar(TDM1& dm, const TopluFiltre& filtre, QTextStream& out) {
             sonucMetni = kIslenmis;
         } else {
             const TopluSonuc s = aktarim.isle(satir);
+            if (s.veritabaniHatasi) {
+                // said once: every declaration after it would fail the same way
+                ui::ShowMessage(s.hata);
+                return startup::KomutBasarisiz;
+            }
             if (s.durum == TopluSonuc::Islendi)
                 sonucMetni = FormatDosyaNo(s.dosyaYil, s.dosyaSira);
             else if (s.durum == TopluSonuc::Islenmis)

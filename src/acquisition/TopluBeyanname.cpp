@@ -194,6 +194,9 @@ TopluSonuc TopluAktarim::isle(const TopluSatir& satir) {
         islem.cancel();
         sonuc = TopluSonuc{};
         sonuc.hata = e.message();
+        sonuc.veritabaniHatasi = e.concernsTheDatabase();
+        if (sonuc.veritabaniHatasi && !sonuc.hata.startsWith(QStringLiteral("HATA")))
+            sonuc.hata.prepend(QStringLiteral("HATA: ")); // it is the message of the whole run
     }
     return sonuc;
 }

@@ -74,6 +74,9 @@ struct TopluSonuc {
     int dosyaYil = 0;
     int dosyaSira = 0;
     QString hata; // the error's text
+    // The failure is of the database, not of the declaration (busy, full, read-only): the
+    // next ones would meet it too, so a run stops here and says it once (hata, after "HATA: ").
+    bool veritabaniHatasi = false;
 };
 
 // Takes one declaration over as a new operation appended to islem (an operation dataset,

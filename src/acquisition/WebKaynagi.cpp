@@ -155,7 +155,21 @@ WebCevabi WebdenBeyannameIste(TDM1& dm, const QString& kullanici, const QString&
     } catch (const soap::Error& e) {
         throw WebHatasi(e.message());
     }
-    return TSonucuEsle(sonuc);
+    WebCevabi cevap = TSonucuEsle(sonuc);
+    if (cevap.HataKodu != u"00") return cevap;
+    // the operation is filed under the number the user asked for: an answer without it or
+    // for another declaration would store the wrong goods under it
+    const QString istenen = tescilNo.trimmed();
+    const QString gelen = cevap.Beyanname.baslik.value(QStringLiteral("TESCILNO")).toString().trimmed();
+    if (gelen.isEmpty())
+        throw WebHatasi(QStringLiteral("Web servisinin yanıtında tescil numarası yok; beyanname alınmadı."));
+    if (gelen != istenen)
+        throw WebHatasi(
+            QStringLiteral("Web servisi istenen %1 yerine %2 tescil numaralı beyannameyi gönderdi; beyanname "
+                           "alınmadı.")
+                .arg(istenen, gelen));
+    cevap.Beyanname.baslik.insert(QStringLiteral("TESCILNO"), istenen);
+    return cevap;
 }
 
 } // namespace acquisition

@@ -40,8 +40,10 @@ struct WebCevabi {
 WebCevabi TSonucuEsle(const soap::Value& TSonuc);
 
 // Asks the declaration service whose base address is dm.WSUrl for the declaration registered
-// under tescilNo, as kullanici / sifre. Throws WebHatasi when the call fails or the answer is
-// malformed (nothing is to be written then).
+// under tescilNo (sent without the blanks around it), as kullanici / sifre. Throws WebHatasi
+// when the call fails, the answer is malformed, or a declaration comes without a
+// registration number or with another one than asked (blanks around it aside); nothing is to
+// be written then. The declaration carries the number as asked.
 WebCevabi WebdenBeyannameIste(TDM1& dm, const QString& kullanici, const QString& sifre,
                               const QString& tescilNo);
 

@@ -316,6 +316,7 @@ void TfrmTopluBeyannameGetir::AntrepoIslemOlustur() {
     btnIptal->setVisible(true);
 
     int islenen = 0, islenemeyen = 0, sira = 0;
+    QString veritabaniHatasi; // the run stopped at a failure of the database itself
     std::optional<TopluAktarim> aktarim;
     if (!ui::runCommand([&] { aktarim.emplace(m_dm, *islem); })) islenecek.clear();
     for (int satir : islenecek) {
@@ -330,6 +331,10 @@ void TfrmTopluBeyannameGetir::AntrepoIslemOlustur() {
         }
         ilerleme->setValue(++sira);
         emit beyannameIslendi(sira, sonuc);
+        if (sonuc.veritabaniHatasi) {
+            veritabaniHatasi = sonuc.hata;
+            break;
+        }
         QCoreApplication::processEvents();
     }
     const int kalan = int(islenecek.size()) - sira;
@@ -342,13 +347,16 @@ void TfrmTopluBeyannameGetir::AntrepoIslemOlustur() {
     m_calisiyor = false;
 
     ui::runCommand([this] { Liste.refresh(); });
-    QString mesaj = QStringLiteral("BİLGİ: İşlem tamamlandı.") + QChar(13) +
-                    QStringLiteral("Toplam işlenen beyanname sayısı: ") + QString::number(islenen) +
-                    QChar(13) + QStringLiteral("İşlenemeyen beyanname sayısı: ") +
-                    QString::number(islenemeyen);
+    QString mesaj =
+        veritabaniHatasi.isEmpty() ? QStringLiteral("BİLGİ: İşlem tamamlandı.") : veritabaniHatasi;
+    mesaj += QChar(13) + QStringLiteral("Toplam işlenen beyanname sayısı: ") + QString::number(islenen) +
+             QChar(13) + QStringLiteral("İşlenemeyen beyanname sayısı: ") + QString::number(islenemeyen);
     if (kalan > 0)
-        mesaj += QChar(13) + QStringLiteral("İptal edildi; işlenmeden kalan beyanname sayısı: ") +
-                 QString::number(kalan);
+        mesaj +=
+            QChar(13) +
+            (veritabaniHatasi.isEmpty() ? QStringLiteral("İptal edildi; işlenmeden kalan beyanname sayısı: ")
+                                        : QStringLiteral("Durduruldu; işlenmeden kalan beyanname sayısı: ")) +
+            QString::number(kalan);
     ui::ShowMessage(mesaj);
 }
 

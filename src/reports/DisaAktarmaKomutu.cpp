@@ -9,6 +9,7 @@
 #include "schema/DataModule1.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -21,6 +22,7 @@ const QString kDosya = QStringLiteral("--output");
 const QString kBaslangic = QStringLiteral("--from");
 const QString kBitis = QStringLiteral("--to");
 const QString kStokTarihi = QStringLiteral("--as-of");
+const QString kStandartCikti = QStringLiteral("-"); // --output -
 
 std::optional<exporter::Format> bicimOku(const QString& s) {
     for (const exporter::Format f : {exporter::Format::Csv, exporter::Format::Xlsx, exporter::Format::Pdf})
@@ -35,6 +37,23 @@ int yaz(const DisaAktarmaSecenekleri& s, db::Dataset& ds, const QList<ui::DbGrid
     model.setColumns(kolonlar);
     model.setDataset(&ds);
     const exporter::GridSource kaynak(model);
+    if (s.dosya == kStandartCikti) {
+        // the list is the output: the result line would be in it, so it is said on standard error
+        out.flush();
+        QFile cikti;
+        if (!cikti.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            ui::ShowMessage(QStringLiteral("HATA: Standart çıktı açılamadı: ") + cikti.errorString());
+            return startup::KomutBasarisiz;
+        }
+        exporter::Outcome o = exporter::writeTable(s.bicim, cikti, kaynak, baslik);
+        if (o.written() && !cikti.flush()) o = {exporter::Outcome::Status::Failed, cikti.errorString()};
+        if (!o.written()) {
+            ui::ShowMessage(QStringLiteral("HATA: Liste standart çıktıya yazılamadı: ") + o.error);
+            return startup::KomutBasarisiz;
+        }
+        ui::ShowMessage(QStringLiteral("BİLGİ: %1 satır standart çıktıya yazıldı.").arg(kaynak.rowCount()));
+        return startup::KomutTamam;
+    }
     const exporter::Outcome o = exporter::writeTable(s.bicim, s.dosya, kaynak, baslik);
     if (!o.written()) {
         ui::ShowMessage(QStringLiteral("HATA: Liste dışa aktarılamadı. ") + o.error);
@@ -83,10 +102,10 @@ startup::Komut DisaAktarmaKomutu() {
     k.degerAdlari = {QStringLiteral("list|stock")};
     k.secenekler = {kBicim, kDosya, kBaslangic, kBitis, kStokTarihi};
     k.kullanim =
-        QStringLiteral("--format csv|xlsx|pdf --output DOSYA [--from TARİH --to TARİH] [--as-of TARİH]");
+        QStringLiteral("--format csv|xlsx|pdf --output DOSYA|- [--from TARİH --to TARİH] [--as-of TARİH]");
     k.aciklama = QStringLiteral(
         "İşlem listesini (açılış süzgeçleri, verilen tarih aralığıyla) ya da stok durumunu (verilen "
-        "günün) dosyaya yazar; tarihler YYYY-AA-GG.");
+        "günün) dosyaya (- ile standart çıktıya) yazar; tarihler YYYY-AA-GG.");
     k.denetle = [](const startup::KomutArgumanlari& a) -> QString {
         const QString liste = a.degerler.value(0);
         if (liste != QStringLiteral("list") && liste != QStringLiteral("stock"))

@@ -25,7 +25,10 @@ struct DisaAktarmaSecenekleri {
 // A list as its window opens it (the operation list with its opening filters and the given
 // range, the stock of the day), written to a file by the windows' own export. One line on
 // out: the file, a tab, the number of rows. KomutBasarisiz when the file could not be
-// written (nothing is left under its name). Throws db::DbError.
+// written (nothing is left under its name), or when the name is taken by something that is
+// not a regular file (a device, a pipe, a folder: left as it was). The file "-" is standard
+// output, which then holds the list alone (the row count is said on standard error).
+// Throws db::DbError.
 int ListeDisaAktar(TDM1& dm, const DisaAktarmaSecenekleri& secenekler, QTextStream& out);
 
 // --export list|stock --format csv|xlsx|pdf --output FILE [--from DATE --to DATE] [--as-of DATE]

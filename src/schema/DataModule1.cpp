@@ -349,11 +349,15 @@ void TDM1::DosyaNoKilidiIle(const std::function<void()>& work, int waitMs) {
     try {
         t = std::make_unique<db::Transaction>(TarvoDB, QStringLiteral("TarvoAntrepo.DosyaNo"), waitMs);
     } catch (const db::LockTimeout& e) {
-        throw db::LockTimeout(QStringLiteral("HATA: Veritabanı başka bir iş istasyonunda kayıt yapılırken meşgul; "
-                                         "dosya numarası verilemedi, hiçbir şey kaydedilmedi. "
-                                         "Lütfen biraz sonra yeniden deneyiniz. (%1)")
-                              .arg(e.message()),
-                          e.statement());
+        // the server's own words, not the layer's sentence that says the same
+        const QString sunucu = e.serverText().isEmpty() ? e.message() : e.serverText();
+        throw db::LockTimeout(
+            db::DbError::Kind::Busy,
+            QStringLiteral("HATA: Veritabanı başka bir iş istasyonunda kayıt yapılırken meşgul; "
+                           "dosya numarası verilemedi, hiçbir şey kaydedilmedi. "
+                           "Lütfen biraz sonra yeniden deneyiniz. (%1)")
+                .arg(sunucu),
+            sunucu, e.statement());
     }
     work();
     t->commit();

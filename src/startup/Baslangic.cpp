@@ -126,6 +126,12 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
                             .arg(AyarAdi(e.field()), e.message(), ayarlar.dosya));
         return AyarHatasi;
     } catch (const db::DbError& e) {
+        // a database that is there but cannot be used (a folder that cannot be written...) is
+        // told as it is: the settings are not what is wrong
+        if (e.concernsTheDatabase()) {
+            ui::ShowMessage(QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! ") + e.message());
+            return BaglantiHatasi;
+        }
         std::fprintf(stderr, "TarvoAntrepo bağlantı: %s\n", qPrintable(e.message()));
         ui::ShowMessage(baglantiKurulamadi);
         return BaglantiHatasi;

@@ -49,7 +49,8 @@ Sonuc Ortam::calistir(const QStringList& args, const QString& exe) const {
         return s;
     }
     s.kod = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    s.cikti = QString::fromUtf8(p.readAllStandardOutput());
+    s.ciktiBaytlari = p.readAllStandardOutput();
+    s.cikti = QString::fromUtf8(s.ciktiBaytlari);
     s.hata = QString::fromUtf8(p.readAllStandardError());
     return s;
 }

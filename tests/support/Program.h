@@ -12,9 +12,10 @@ namespace testing {
 QString program();
 
 struct Sonuc {
-    int kod = -1;  // exit code; -1 did not start or hung, -2 crashed
-    QString cikti; // standard output
-    QString hata;  // standard error
+    int kod = -1;             // exit code; -1 did not start or hung, -2 crashed
+    QString cikti;            // standard output
+    QByteArray ciktiBaytlari; // standard output as it came (a file written there)
+    QString hata;             // standard error
 };
 
 // A folder and home of its own for running the program as a process, so that no settings

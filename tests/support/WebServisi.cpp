@@ -1,6 +1,8 @@
 #include "support/WebServisi.h"
 
+#include "acquisition/ITarvoWS1.h"
 #include "fixture/CustomsTables.h"
+#include "platform/soap/Envelope.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -71,6 +73,34 @@ void gumrukBeyannamesiEkle(db::Connection& c, const QString& tescilNo, int kalem
         c.execute(QStringLiteral("INSERT INTO TEMINAT (DOSYAID, TEMINATTURUKODU, TOPLAMTEMINATTUTARI) VALUES "
                                  "(:D, :T, :M)"),
                   {dosya, j % 2 ? QStringLiteral("NK") : QStringLiteral("BM"), 1000.0 * j});
+}
+
+QByteArray beyannameYaniti(const QVariant& tescilNo) {
+    soap::Value kalemler = soap::Value::array();
+    kalemler.append(soap::Value::structure()
+                        .set(QStringLiteral("Kalem_Sira_No"), 1)
+                        .set(QStringLiteral("Gtip"), QStringLiteral("8471300000"))
+                        .set(QStringLiteral("Adedi"), 10.0)
+                        .set(QStringLiteral("TCGBAcmaKapatma_count"), 0));
+    soap::Value teminatlar = soap::Value::array();
+    teminatlar.append(soap::Value::structure()
+                          .set(QStringLiteral("TeminatTuru"), QStringLiteral("NK"))
+                          .set(QStringLiteral("ToplamTeminatTutari"), 1000.0));
+    soap::Value b = soap::Value::structure();
+    if (!tescilNo.isNull()) b.set(QStringLiteral("TescilNo"), tescilNo.toString());
+    b.set(QStringLiteral("TescilTarihi"), QDate(2025, 3, 14))
+        .set(QStringLiteral("RejimKodu"), QStringLiteral("4071"))
+        .set(QStringLiteral("BeyanTuru"), QStringLiteral("IM"))
+        .set(QStringLiteral("Kalem_count"), 1)
+        .set(QStringLiteral("Kalemler"), kalemler)
+        .set(QStringLiteral("Teminat_count"), 1)
+        .set(QStringLiteral("Teminatlar"), teminatlar);
+    const soap::Contract& c = acquisition::ITarvoWSSozlesmesi();
+    return soap::writeResponse(c, *c.operation(QStringLiteral("GetBeyannameWithTescilNo")),
+                               soap::Value::structure()
+                                   .set(QStringLiteral("Beyanname"), b)
+                                   .set(QStringLiteral("HataKodu"), QStringLiteral("00")),
+                               soap::Encoding::Inline);
 }
 
 bool sertifikaYap(const QString& dir, QString* sertifika, QString* anahtar) {

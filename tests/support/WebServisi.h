@@ -40,6 +40,11 @@ private:
 void gumrukBeyannamesiEkle(db::Connection& c, const QString& tescilNo, int kalem, int ozet, int teminat,
                            const QVariant& kapAdedi = 3);
 
+// A service's answer (HataKodu "00", for Ayarlar::sabitYanit) holding a small declaration
+// registered 2025-03-14, with one item ("8471300000", 10 packages) and one guarantee, whose
+// TescilNo is the given text, or that has no TescilNo when it is null.
+QByteArray beyannameYaniti(const QVariant& tescilNo);
+
 // A self-signed certificate for 127.0.0.1 and its key, made with openssl in dir; false when
 // openssl is not there.
 bool sertifikaYap(const QString& dir, QString* sertifika, QString* anahtar);

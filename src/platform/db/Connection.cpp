@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/SqliteCursor.h"
+#include "platform/db/SqliteError.h"
 #include "platform/db/TurkishCollation.h"
 
 #include <QAtomicInt>
@@ -190,6 +191,7 @@ void Connection::openWith(Backend backend, const QString& driver, const QString&
                           const QString& options) {
     close();
     m_dialect = Dialect::create(backend);
+    m_sqlitePath = backend == Backend::Sqlite ? databaseName : QString();
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(driver, m_name);
         if (!d.isValid()) {
@@ -199,10 +201,11 @@ void Connection::openWith(Backend backend, const QString& driver, const QString&
         d.setDatabaseName(databaseName);
         d.setConnectOptions(options);
         if (!d.open()) {
-            const QString msg = errorText(d.lastError());
+            const QSqlError e = d.lastError();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw DbError(msg.isEmpty() ? QStringLiteral("Veritabanına bağlanılamadı") : msg);
+            if (errorText(e).isEmpty()) throw DbError(QStringLiteral("Veritabanına bağlanılamadı"));
+            throw serverError(e, {});
         }
     }
     if (backend == Backend::Sqlite) {
@@ -312,6 +315,7 @@ void Connection::openOdbc(const QString& odbcConnectionString, Backend dialectBa
 }
 
 void Connection::close() {
+    m_sqlitePath.clear(); // the next open may be of another server
     m_statementTexts.clear(); // the next open may have another dialect
     if (m_sqliteStatements) m_sqliteStatements->clear();
     const bool listed = QSqlDatabase::contains(m_name);
@@ -360,8 +364,7 @@ void Connection::beginTrans() {
     if (m_inTransaction)
         throw DbError(QStringLiteral("Bağlantıda zaten açık bir işlem (transaction) var"));
     QSqlDatabase d = database();
-    if (!d.transaction())
-        throw DbError(errorText(d.lastError()));
+    if (!d.transaction()) throw serverError(d.lastError(), {});
     m_inTransaction = true;
 }
 
@@ -380,16 +383,16 @@ void Connection::beginWriteTrans(const QString& lockName, int timeoutMs) {
         const QSqlError e = q.lastError();
         q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kSqliteBusyTimeoutMs));
         if (!begun) {
-            if ((e.nativeErrorCode().toInt() & 0xff) == 5) // SQLITE_BUSY: the wait ran out
-                throw LockTimeout(errorText(e), begin);
-            throw DbError(errorText(e), begin);
+            const DbError error = serverError(e, begin);
+            if (error.kind() == DbError::Kind::Busy) // the wait ran out
+                throw LockTimeout(error.kind(), error.message(), error.serverText(), begin);
+            throw error;
         }
         m_inTransaction = true;
         m_statementTransaction = true;
         return;
     }
-    if (!d.transaction())
-        throw DbError(errorText(d.lastError()));
+    if (!d.transaction()) throw serverError(d.lastError(), {});
     m_inTransaction = true;
     try {
         // NOCOUNT only around the lock: the rest of the session needs its row counts
@@ -409,25 +412,24 @@ void Connection::beginWriteTrans(const QString& lockName, int timeoutMs) {
     }
 }
 
-bool Connection::endStatementTransaction(const QString& statement, QString* error) {
+bool Connection::endStatementTransaction(const QString& statement, QSqlError* error) {
     QSqlQuery q(database());
     if (q.exec(statement))
         return true;
-    *error = errorText(q.lastError());
+    *error = q.lastError();
     return false;
 }
 
 void Connection::commitTrans() {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Onaylanacak bir işlem (transaction) yok"));
-    QString error;
+    QSqlError error;
     if (m_statementTransaction) {
         if (!endStatementTransaction(QStringLiteral("COMMIT"), &error))
-            throw DbError(error, QStringLiteral("COMMIT"));
+            throw serverError(error, QStringLiteral("COMMIT"));
     } else {
         QSqlDatabase d = database();
-        if (!d.commit())
-            throw DbError(errorText(d.lastError()));
+        if (!d.commit()) throw serverError(d.lastError(), {});
     }
     m_inTransaction = false;
     m_statementTransaction = false;
@@ -438,20 +440,18 @@ void Connection::rollbackTrans() {
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    QString error;
+    QSqlError error;
     bool rolledBack;
     if (std::exchange(m_statementTransaction, false)) {
         rolledBack = endStatementTransaction(QStringLiteral("ROLLBACK"), &error);
     } else {
         QSqlDatabase d = database();
         rolledBack = d.rollback();
-        if (!rolledBack)
-            error = errorText(d.lastError());
+        if (!rolledBack) error = d.lastError();
     }
     // the datasets follow even when the server did not answer: it drops the work anyway
     transactionEnded(false);
-    if (!rolledBack)
-        throw DbError(error);
+    if (!rolledBack) throw serverError(error, {});
 }
 
 void Connection::enlist(Dataset* dataset) {
@@ -513,16 +513,13 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& params, bool f
     QSqlQuery q(database());
     q.setForwardOnly(forwardOnly);
     if (st.params.isEmpty() && params.isEmpty()) {
-        if (!q.exec(st.text))
-            throw DbError(errorText(q.lastError()), st.text);
+        if (!q.exec(st.text)) throw serverError(q.lastError(), st.text);
         return q;
     }
-    if (!q.prepare(st.text))
-        throw DbError(errorText(q.lastError()), st.text);
+    if (!q.prepare(st.text)) throw serverError(q.lastError(), st.text);
     for (int i = 0; i < st.params.size(); ++i)
         q.bindValue(i, m_dialect->toServer(i < params.size() ? params[i] : QVariant()));
-    if (!q.exec())
-        throw DbError(errorText(q.lastError()), st.text);
+    if (!q.exec()) throw serverError(q.lastError(), st.text);
     return q;
 }
 
@@ -538,8 +535,15 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
         return c->next() ? c->value(0) : QVariant();
     QSqlQuery q = run(sql, params);
     QVariant v = q.next() ? q.value(0) : QVariant();
-    if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), q.lastQuery());
+    if (q.lastError().isValid()) throw serverError(q.lastError(), q.lastQuery());
     return v;
+}
+
+DbError Connection::serverError(const QSqlError& e, const QString& statement) const {
+    bool numbered = false;
+    const int code = e.nativeErrorCode().toInt(&numbered);
+    if (numbered && !m_sqlitePath.isEmpty()) return sqliteError(code, errorText(e), statement, m_sqlitePath);
+    return DbError(errorText(e), statement);
 }
 
 Transaction::~Transaction() {

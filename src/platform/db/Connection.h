@@ -115,13 +115,17 @@ public:
     // Every statement text, as sent, goes through this before it runs (support and tests).
     std::function<void(const QString&)> statementObserver;
 
+    // The server's error as the layer throws it: on SQLite its common failures said with what
+    // to do (see sqliteError), elsewhere the server's message.
+    DbError serverError(const QSqlError& error, const QString& statement) const;
+
 private:
     // The statement as sent: translated for the server, parameters as '?'; the observer sees it.
     ParsedStatement statementText(const QString& sql);
     sqlite3* sqliteHandle() const;
     void openWith(Backend backend, const QString& driver, const QString& databaseName, const QString& options);
     void transactionEnded(bool committed);
-    bool endStatementTransaction(const QString& statement, QString* error);
+    bool endStatementTransaction(const QString& statement, QSqlError* error);
 
     // On SQLite, statements run through the cursor stay prepared, by their text, until the
     // connection closes: a dataset that posts row after row (the bulk import) would otherwise
@@ -134,6 +138,7 @@ private:
     // it that overran still holds a handle of it in its own thread
     QSqlDatabase m_server;
     QString m_connectionString;
+    QString m_sqlitePath; // the database file, on SQLite
     TextColumns m_collatedColumns;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;

@@ -408,7 +408,7 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
         if (calc) computeStoredRow(store.count() - 1);
     }
     // a fetch that broke off is an error, not a shorter result
-    if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), q.lastQuery());
+    if (q.lastError().isValid()) throw m_connection->serverError(q.lastError(), q.lastQuery());
     return mapped;
 }
 

@@ -10,7 +10,7 @@
 namespace db {
 
 Rows::Rows(Connection& connection, const QString& sql, const QVariantList& params)
-    : m_cursor(connection.runOnSqlite(sql, params)) {
+    : m_connection(connection), m_cursor(connection.runOnSqlite(sql, params)) {
     if (!m_cursor) m_query = connection.run(sql, params);
 }
 
@@ -20,7 +20,8 @@ bool Rows::next() {
     if (m_cursor) return m_cursor->next();
     if (m_query.next()) return true;
     // a fetch that broke off is an error, not the end
-    if (m_query.lastError().isValid()) throw DbError(errorText(m_query.lastError()), m_query.lastQuery());
+    if (m_query.lastError().isValid())
+        throw m_connection.serverError(m_query.lastError(), m_query.lastQuery());
     return false;
 }
 

@@ -32,6 +32,7 @@ public:
     int indexOf(const QString& column) const;
 
 private:
+    Connection& m_connection;
     std::unique_ptr<SqliteCursor> m_cursor;
     QSqlQuery m_query;
     mutable QStringList m_names;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/SqliteError.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -279,7 +280,8 @@ SqliteCursor::~SqliteCursor() {
 void SqliteCursor::fail(int code) const {
     QString message = utf16Text(sqlite3_errmsg16(m_db));
     if (message.isEmpty()) message = QString::fromUtf8(sqlite3_errstr(code));
-    throw DbError(message, m_text);
+    const char* file = sqlite3_db_filename(m_db, "main");
+    throw sqliteError(code, message, m_text, file ? QString::fromUtf8(file) : QString());
 }
 
 QStringList SqliteCursor::columnNames() const {

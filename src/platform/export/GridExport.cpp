@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
@@ -174,8 +175,12 @@ bool exportTableTo(const TableSource& table, Format format, const QString& path,
 }
 
 bool exportGrid(ui::DbGrid& grid, const Heading& heading) {
-    QFileDialog dlg(grid.window(), QStringLiteral("Dışa Aktar"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const QString folder = lastFolder().isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : lastFolder();
+    const std::unique_ptr<QFileDialog> dialog =
+        ui::newFileDialog(grid.window(), QStringLiteral("Dışa Aktar"), folder);
+    QFileDialog& dlg = *dialog;
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
@@ -187,10 +192,6 @@ bool exportGrid(ui::DbGrid& grid, const Heading& heading) {
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(chosen);
     dlg.setDefaultSuffix(suffixOf(lastFormat()));
-    const QString folder = lastFolder().isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                               : lastFolder();
-    dlg.setDirectory(folder);
     dlg.selectFile(defaultName(heading.title) + u'.' + suffixOf(lastFormat()));
     if (ui::execModal(dlg) != QDialog::Accepted) return false;
     QString path = dlg.selectedFiles().value(0);

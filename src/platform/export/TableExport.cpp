@@ -1,6 +1,7 @@
 #include "platform/export/TableExport.h"
 
 #include "platform/export/Writers.h"
+#include "platform/system/Files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -172,6 +173,23 @@ QString folderProblem(const QString& path) {
 
 } // namespace
 
+Outcome writeTable(Format format, QIODevice& out, const TableSource& table, const Heading& heading,
+                   const Progress& progress) {
+    Outcome o;
+    switch (format) {
+    case Format::Csv:
+        o = detail::writeCsv(out, table, progress);
+        break;
+    case Format::Xlsx:
+        o = detail::writeXlsx(out, table, heading, progress);
+        break;
+    case Format::Pdf:
+        o = detail::writePdf(out, table, heading, progress);
+        break;
+    }
+    return o;
+}
+
 Outcome writeTable(Format format, const QString& path, const TableSource& table, const Heading& heading,
                    const Progress& progress) {
     const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -179,6 +197,11 @@ Outcome writeTable(Format format, const QString& path, const TableSource& table,
         return detail::failed(QStringLiteral("%1 dosyası yazılamadı: %2").arg(name, reason));
     };
     if (QFileInfo(path).isDir()) return failure(QStringLiteral("bu ad bir klasörün."));
+    // the copy beside it would be renamed over a device or a pipe
+    if (const QString kind = sys::NotARegularFile(path); !kind.isEmpty())
+        return failure(
+            QStringLiteral("bu ad %1, olağan bir dosya değil; liste yalnız olağan bir dosyaya yazılır.")
+                .arg(kind));
 
     // written beside the target and put in its place only when whole
     QSaveFile file(path);
@@ -187,18 +210,7 @@ Outcome writeTable(Format format, const QString& path, const TableSource& table,
         const QString why = folderProblem(path);
         return failure(why.isEmpty() ? file.errorString() : why);
     }
-    Outcome o;
-    switch (format) {
-    case Format::Csv:
-        o = detail::writeCsv(file, table, progress);
-        break;
-    case Format::Xlsx:
-        o = detail::writeXlsx(file, table, heading, progress);
-        break;
-    case Format::Pdf:
-        o = detail::writePdf(file, table, heading, progress);
-        break;
-    }
+    const Outcome o = writeTable(format, static_cast<QIODevice&>(file), table, heading, progress);
     if (!o.written()) {
         file.cancelWriting();
         file.commit(); // removes the unfinished copy

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
+
 // Writing a list as a file: CSV for spreadsheets that read text, XLSX with typed cells, PDF
 // for printing. A file is written whole or not at all: it appears under its name only once
 // every row is in it.
@@ -54,6 +56,11 @@ struct Outcome {
 // Writes the table to path. Nothing is left under path unless it is written whole; a file
 // that was there before stays as it was when the export fails or is cancelled.
 Outcome writeTable(Format format, const QString& path, const TableSource& table, const Heading& heading,
+                   const Progress& progress = {});
+
+// Writes the table to a device open for writing (standard output, for instance). A failure
+// leaves what was written before it.
+Outcome writeTable(Format format, QIODevice& out, const TableSource& table, const Heading& heading,
                    const Progress& progress = {});
 
 // The format a file name asks for by its suffix (any case); none for another suffix.

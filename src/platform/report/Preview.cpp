@@ -1,5 +1,7 @@
 #include "platform/report/Preview.h"
 
+#include "platform/system/Files.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
@@ -175,9 +177,9 @@ void PreviewDialog::printReport() {
     printer.setPageLayout(m_prepared.pageLayout);
     printer.setDocName(m_prepared.title);
     printer.setFromTo(1, qMax(1, pageCount()));
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Yazdır"));
-    if (ui::execModal(dialog) != QDialog::Accepted) return;
+    const std::unique_ptr<QPrintDialog> dialog = ui::newPrintDialog(&printer, this);
+    dialog->setWindowTitle(QStringLiteral("Yazdır"));
+    if (ui::execModal(*dialog) != QDialog::Accepted) return;
     try {
         print(m_prepared, printer);
     } catch (const ReportError& e) {
@@ -186,7 +188,8 @@ void PreviewDialog::printReport() {
 }
 
 void PreviewDialog::saveReport() {
-    QFileDialog dialog(this, QStringLiteral("Kaydet"));
+    const std::unique_ptr<QFileDialog> owner = ui::newFileDialog(this, QStringLiteral("Kaydet"));
+    QFileDialog& dialog = *owner;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QString pdf = QStringLiteral("PDF dosyası (*.pdf)");
     const QString png = QStringLiteral("PNG resmi (*.png)");
@@ -205,16 +208,25 @@ void PreviewDialog::saveReport() {
 bool PreviewDialog::saveTo(const QString& path) {
     const QFileInfo info(path);
     if (info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
-        for (int i = 0; i < pageCount(); ++i) {
-            // one file per page: name.png, name-2.png, ...
-            const QString file = i == 0 ? path
-                                        : info.path() + u'/' + info.completeBaseName() +
-                                              QStringLiteral("-%1.").arg(i + 1) + info.suffix();
-            if (!renderPage(m_prepared, i, 300).save(file, "PNG")) {
-                ui::ShowMessage(QStringLiteral("HATA: Dosya kaydedilemedi: %1").arg(file));
+        // one file per page: name.png, name-2.png, ...
+        QStringList files;
+        for (int i = 0; i < pageCount(); ++i)
+            files << (i == 0 ? path
+                             : info.path() + u'/' + info.completeBaseName() + QStringLiteral("-%1.").arg(i + 1) +
+                                   info.suffix());
+        // all names looked at before any page is written, so that a refusal leaves none
+        for (const QString& file : files)
+            if (const QString kind = sys::NotARegularFile(file); !kind.isEmpty()) {
+                ui::ShowMessage(
+                    QStringLiteral("HATA: Dosya kaydedilemedi: %1 (bu ad %2, olağan bir dosya değil)")
+                        .arg(file, kind));
                 return false;
             }
-        }
+        for (int i = 0; i < files.size(); ++i)
+            if (!renderPage(m_prepared, i, 300).save(files[i], "PNG")) {
+                ui::ShowMessage(QStringLiteral("HATA: Dosya kaydedilemedi: %1").arg(files[i]));
+                return false;
+            }
         return true;
     }
     try {

@@ -1,6 +1,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/system/Files.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -354,6 +355,10 @@ void paintPage(QPainter& p, const Page& page, double dpi) {
 }
 
 void writePdf(const PreparedReport& prepared, const QString& path) {
+    if (const QString kind = sys::NotARegularFile(path); !kind.isEmpty())
+        throw ReportError(
+            QStringLiteral("HATA: PDF dosyası yazılamadı: %1 (bu ad %2, olağan bir dosya değil)")
+                .arg(path, kind));
     // written beside the target and renamed at the end, so that a failure leaves no half file
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -8,6 +8,7 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace soap {
@@ -241,31 +242,60 @@ QByteArray writeFault(const QString& code, const QString& string) {
 // The document as a flat list of elements: an index tree, so that neither building nor
 // releasing it recurses, however deep the input.
 struct EnvelopeReader::Impl {
+    // Kept small: a hostile answer of short elements is mostly nodes. The few attributes that
+    // encode references and arrays are kept apart, the texts in one buffer.
     struct Node {
-        QString name; // local name
+        QString name; // local name, shared with the names table
         QString ns;
-        QString text;
-        QString id;
-        QString href;
-        QString arrayType;
-        bool nil = false;
         int parent = -1;
         int firstChild = -1;
         int lastChild = -1;
         int next = -1;
-        qint64 line = 0;
+        int line = 0;
+        int textStart = -1; // in texts, UTF-8; -1 for none
+        int textSize = 0;
+        bool nil = false;
+    };
+    struct Refs {
+        QString id;
+        QString href;
+        QString arrayType;
     };
 
     Limits limits;
     QXmlStreamReader xml;
-    std::vector<Node> nodes;
+    std::deque<Node> nodes; // grows without moving what it holds
+    QHash<int, Refs> refs;  // by node
+    QByteArray texts;
     std::vector<int> open;
     QHash<QString, int> ids;
     QSet<QString> names; // shared copies of the element names and namespaces
     qint64 bytes = 0;
+    qint64 sinceToken = 0; // bytes fed since the reader last completed a token
     int body = -1;
     bool done = false;
     bool failed = false;
+
+    QString text(const Node& n) const {
+        return n.textStart < 0 ? QString() : QString::fromUtf8(texts.constData() + n.textStart, n.textSize);
+    }
+    const Refs& refsOf(int node) const {
+        static const Refs none;
+        const auto it = refs.constFind(node);
+        return it == refs.cend() ? none : *it;
+    }
+
+    // Only an element without children holds a value; text between children is layout. So a
+    // value's text is contiguous at the end of the buffer while it is being read.
+    void addText(int node, QStringView t) {
+        Node& n = nodes[size_t(node)];
+        if (n.firstChild >= 0) return;
+        const QByteArray u = t.toUtf8();
+        if (n.textStart < 0) n.textStart = int(texts.size());
+        texts += u;
+        n.textSize += int(u.size());
+        if (n.textSize > limits.maxTokenBytes) tokenTooLong();
+    }
 
     QString intern(QStringView text) {
         const QString s = text.toString();
@@ -281,6 +311,10 @@ struct EnvelopeReader::Impl {
                                        : text);
     }
 
+    [[noreturn]] void tokenTooLong() {
+        fail(QStringLiteral("tek bir metin ya da etiket %1 baytı aşıyor").arg(limits.maxTokenBytes));
+    }
+
     void startElement() {
         if (int(nodes.size()) >= limits.maxElements)
             fail(QStringLiteral("belgede %1 öğeden fazlası var").arg(limits.maxElements));
@@ -293,23 +327,25 @@ struct EnvelopeReader::Impl {
         n.name = intern(xml.name());
         n.ns = intern(xml.namespaceUri());
         n.parent = parent;
-        n.line = xml.lineNumber();
+        n.line = int(qMin<qint64>(xml.lineNumber(), std::numeric_limits<int>::max()));
+        Refs r;
         const QXmlStreamAttributes attrs = xml.attributes();
         for (const QXmlStreamAttribute& a : attrs) {
             if (a.namespaceUri().isEmpty() && a.name() == u"id")
-                n.id = a.value().toString();
+                r.id = a.value().toString();
             else if (a.namespaceUri().isEmpty() && a.name() == u"href")
-                n.href = a.value().toString();
+                r.href = a.value().toString();
             else if (a.namespaceUri() == kEncodingNamespace && a.name() == u"arrayType")
-                n.arrayType = a.value().toString();
+                r.arrayType = a.value().toString();
             else if (a.namespaceUri() == kXsiNamespace && (a.name() == u"nil" || a.name() == u"null"))
                 n.nil = a.value() == u"true" || a.value() == u"1";
         }
         const int index = int(nodes.size());
-        if (!n.id.isEmpty()) {
-            if (ids.contains(n.id)) fail(QStringLiteral("id \"%1\" iki öğede var").arg(n.id));
-            ids.insert(n.id, index);
+        if (!r.id.isEmpty()) {
+            if (ids.contains(r.id)) fail(QStringLiteral("id \"%1\" iki öğede var").arg(r.id));
+            ids.insert(r.id, index);
         }
+        if (!r.id.isEmpty() || !r.href.isEmpty() || !r.arrayType.isEmpty()) refs.insert(index, std::move(r));
         nodes.push_back(std::move(n));
         if (parent >= 0) {
             Node& p = nodes[parent];
@@ -328,10 +364,13 @@ struct EnvelopeReader::Impl {
     void read() {
         for (;;) {
             const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token != QXmlStreamReader::Invalid) sinceToken = 0;
             switch (token) {
             case QXmlStreamReader::Invalid:
-                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) return; // more to come
-                fail(xml.errorString());
+                if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) fail(xml.errorString());
+                // more to come, unless one token runs on and on
+                if (sinceToken > limits.maxTokenBytes) tokenTooLong();
+                return;
             case QXmlStreamReader::EndDocument:
                 done = true;
                 return;
@@ -349,7 +388,7 @@ struct EnvelopeReader::Impl {
                 }
                 break;
             case QXmlStreamReader::Characters:
-                if (!open.empty()) nodes[open.back()].text += xml.text();
+                if (!open.empty()) addText(open.back(), xml.text());
                 break;
             default: // the declaration, comments, processing instructions
                 break;
@@ -364,8 +403,8 @@ struct EnvelopeReader::Impl {
     // The element a reference leads to (the element itself when it refers to nothing).
     int target(int index) const {
         int current = index;
-        for (int hops = 0; !nodes[current].href.isEmpty(); ++hops) {
-            const QString& href = nodes[current].href;
+        for (int hops = 0; !refsOf(current).href.isEmpty(); ++hops) {
+            const QString& href = refsOf(current).href;
             if (hops > 8)
                 malformed(QStringLiteral("satır %1: başvuru zinciri döngüde ya da çok uzun")
                               .arg(nodes[index].line));
@@ -414,13 +453,13 @@ public:
         case Type::Kind::Struct:
             return structure(node, type, depth);
         case Type::Kind::Array:
-            return array(node, type, depth);
+            return array(n, type, depth);
         default:
             if (node.firstChild >= 0)
                 malformed(QStringLiteral("satır %1: %2 metin olmalı, alt öğe içeriyor")
                               .arg(node.line)
                               .arg(at.name));
-            return scalar(node, at.name, type);
+            return scalar(node, m_d.text(node), at.name, type);
         }
     }
 
@@ -443,19 +482,20 @@ private:
         return s;
     }
 
-    Value array(const Node& node, const Type* type, int depth) {
+    Value array(int index, const Type* type, int depth) {
+        const Node& node = m_d.nodes[size_t(index)];
         qint64 items = 0;
         for (int c = node.firstChild; c >= 0; c = m_d.nodes[c].next)
             ++items;
-        if (!node.arrayType.isEmpty()) {
+        const QString& arrayType = m_d.refsOf(index).arrayType;
+        if (!arrayType.isEmpty()) {
             static const QRegularExpression size(QStringLiteral("\\[\\s*(\\d{1,10})\\s*\\]$"));
-            const QRegularExpressionMatch m = size.match(node.arrayType);
+            const QRegularExpressionMatch m = size.match(arrayType);
             bool ok = false;
             const qint64 declared = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
-            if (!ok && !node.arrayType.endsWith(QStringLiteral("[]")))
-                malformed(QStringLiteral("satır %1: dizi boyutu okunamadı (%2)")
-                              .arg(node.line)
-                              .arg(node.arrayType));
+            if (!ok && !arrayType.endsWith(QStringLiteral("[]")))
+                malformed(
+                    QStringLiteral("satır %1: dizi boyutu okunamadı (%2)").arg(node.line).arg(arrayType));
             if (ok && items > declared)
                 malformed(QStringLiteral("satır %1: dizide bildirilen %2 öğeden fazlası var")
                               .arg(node.line)
@@ -467,17 +507,17 @@ private:
         return a;
     }
 
-    static Value scalar(const Node& node, const QString& name, const Type* type) {
+    static Value scalar(const Node& node, const QString& text, const QString& name, const Type* type) {
         const auto wrong = [&](const QString& what) -> Value {
             malformed(QStringLiteral("satır %1: %2 değeri %3 değil (\"%4\")")
                           .arg(node.line)
-                          .arg(name, what, node.text.left(40)));
+                          .arg(name, what, text.left(40)));
         };
-        const QString trimmed = node.text.trimmed();
+        const QString trimmed = text.trimmed();
         bool ok = false;
         switch (type->kind) {
         case Type::Kind::String:
-            return Value(node.text);
+            return Value(text);
         case Type::Kind::Int: {
             const qint32 v = trimmed.toInt(&ok, 10);
             return ok ? Value(v) : wrong(QStringLiteral("bir tamsayı"));
@@ -527,6 +567,7 @@ void EnvelopeReader::feed(const QByteArray& data) {
         malformed(QStringLiteral("belge %1 baytı aşıyor").arg(d->limits.maxBytes));
     }
     if (d->done) return;
+    d->sinceToken += data.size();
     d->xml.addData(data);
     d->read();
 }
@@ -566,8 +607,8 @@ Fault EnvelopeReader::fault() const {
     QString code, string;
     if (isFault())
         for (int c = d->nodes[d->nodes[d->body].firstChild].firstChild; c >= 0; c = d->nodes[c].next) {
-            if (d->nodes[c].name == u"faultcode") code = d->nodes[c].text.trimmed();
-            if (d->nodes[c].name == u"faultstring") string = d->nodes[c].text.trimmed();
+            if (d->nodes[c].name == u"faultcode") code = d->text(d->nodes[c]).trimmed();
+            if (d->nodes[c].name == u"faultstring") string = d->text(d->nodes[c]).trimmed();
         }
     return Fault(code, string);
 }

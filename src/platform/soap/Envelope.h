@@ -21,6 +21,7 @@ struct Limits {
     int maxDepth = 48;         // nesting of elements, and of values decoded through references
     int maxElements = 400'000; // elements in the document
     int maxValues = 1'000'000; // values decoded; a shared multi-reference element counts each time
+    qint64 maxTokenBytes = 1024 * 1024; // one text, tag or comment; the XML reader holds it whole
 };
 
 // Objects and arrays written inside their parent, or as multi-reference elements of the body

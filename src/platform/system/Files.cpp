@@ -8,6 +8,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace sys {
@@ -29,6 +31,21 @@ bool readable(const QString& path) {
 qint64 FileSize(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && info.isFile() ? info.size() : -1;
+}
+
+QString NotARegularFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile()) return {};
+    if (info.isDir()) return QStringLiteral("bir klasör");
+#ifndef Q_OS_WIN
+    struct stat st {};
+    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0) {
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("bir aygıt");
+        if (S_ISFIFO(st.st_mode)) return QStringLiteral("adlandırılmış bir boru (FIFO)");
+        if (S_ISSOCK(st.st_mode)) return QStringLiteral("bir soket");
+    }
+#endif
+    return QStringLiteral("başka türden bir nesne");
 }
 
 QDateTime FileLastWriteTime(const QString& path) {

@@ -9,6 +9,12 @@ namespace sys {
 // Size in bytes; -1 when the file does not exist.
 qint64 FileSize(const QString& path);
 
+// What a name that is taken stands for when it is not a regular file ("bir klasör", "bir
+// aygıt", "adlandırılmış bir boru (FIFO)"...), following symbolic links; empty for a regular
+// file and for a name not taken. A file is written only under an empty answer: a program
+// that writes beside a name and renames would put a regular file in place of the device.
+QString NotARegularFile(const QString& path);
+
 // Last-write time in local time, to the millisecond; null when the file cannot be read.
 QDateTime FileLastWriteTime(const QString& path);
 

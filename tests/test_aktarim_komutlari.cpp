@@ -153,6 +153,34 @@ private slots:
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 0);
     }
 
+    // A number too large for numeric(18,2) in the customs database fails its declaration with
+    // the reason on its line; the others are stored and the run ends with 1. Nothing of the
+    // failed ones, and no infinity, reaches the register.
+    void importRefusesNumbersOutOfRange() {
+        c().execute(QStringLiteral("UPDATE DOSYALAR SET BRUTAGIRLIK = 1e20 WHERE TESCILNO = 'T1'"));
+        c().execute(QStringLiteral("UPDATE KALEMLER SET NETAGIRLIK = 9e999 WHERE DOSYAID = "
+                                   "(SELECT DOSYAID FROM DOSYALAR WHERE TESCILNO = 'T3')"));
+        const auto s = calistir(
+            {QStringLiteral("--import"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-10")});
+        QCOMPARE(s.kod, 1);
+        const QStringList satir = s.cikti.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(satir.size(), 4);
+        QCOMPARE(satir.at(0), QStringLiteral("T0\tİşlenmiş"));
+        QVERIFY2(satir.at(1).startsWith(QStringLiteral("T1\tBRUTKG alanı için sayı çok büyük: 1e+20")),
+                 qPrintable(satir.at(1)));
+        QCOMPARE(satir.at(2), QStringLiteral("T2\t2024/000005"));
+        QVERIFY2(satir.at(3).startsWith(QStringLiteral("T3\tNETKG alanı için geçersiz sayı")), qPrintable(satir.at(3)));
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT TESCILNO FROM ANT_BEYANNAME ORDER BY ANTBEYANNAMEID")),
+                 (QVariantList{"T0", "T2"}));
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 1);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME WHERE ABS(BRUTKG) >= 1e16 OR "
+                                         "ABS(NETKG) >= 1e16")),
+                 0);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET WHERE ABS(BRUTKG) >= 1e16 OR "
+                                         "ABS(NETKG) >= 1e16")),
+                 0);
+    }
+
     void fetchMakesOneNewOperation() {
         const auto s = calistir({QStringLiteral("--fetch"), QStringLiteral("T2"), QStringLiteral("--source"),
                                  QStringLiteral("0")});

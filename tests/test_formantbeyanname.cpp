@@ -461,6 +461,47 @@ private slots:
         QCOMPARE(say(QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), yeni ? 2 : 1);
     }
 
+    void weightsOutOfRange_data() {
+        QTest::addColumn<QString>("yazilan");
+        QTest::addColumn<bool>("reddedilir");
+        QTest::addColumn<double>("saklanan"); // BRUTKG after the save
+        QTest::newRow("1e308") << "1e308" << true << 1250.5;
+        QTest::newRow("twenty nines") << "99999999999999999999" << true << 1250.5;
+        QTest::newRow("seventeen digits") << "10000000000000000" << true << 1250.5;
+        QTest::newRow("rounds up to seventeen") << "9999999999999999,995" << true << 1250.5;
+        QTest::newRow("negative") << "-10000000000000000" << true << 1250.5;
+        QTest::newRow("sixteen digits") << "9999999999999998" << false << 9999999999999998.0;
+    }
+    // "Brüt KG" is numeric(18,2): a number with more than sixteen digits before the point is
+    // refused when the field is left, naming it, and nothing of it is stored, not even the
+    // digits that fitted while it was typed. Nothing is said while it is typed.
+    void weightsOutOfRange() {
+        QFETCH(QString, yazilan);
+        QFETCH(bool, reddedilir);
+        QFETCH(double, saklanan);
+        testing::MessageRecorder rec;
+        const int id = islem({{QStringLiteral("BRUTKG"), 1250.5}});
+        ac(false, id);
+        yaz(QStringLiteral("BRUTKG"), yazilan);
+        QVERIFY(rec.texts().isEmpty());
+        tab();
+        if (reddedilir) {
+            QCOMPARE(rec.texts().size(), 1);
+            QVERIFY2(rec.texts().first().startsWith(QStringLiteral("HATA: '") + yazilan + u'\'') &&
+                         rec.texts().first().contains(QStringLiteral("Brüt KG")),
+                     qPrintable(rec.texts().first()));
+            QTRY_COMPARE(odak(), alan(QStringLiteral("BRUTKG")));
+            QCOMPARE(alan(QStringLiteral("BRUTKG"))->text(), QStringLiteral("1.250,50"));
+        } else {
+            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(u'|')));
+        }
+        QCOMPARE(m_dm->AQANT_Beyanname.value(QStringLiteral("BRUTKG")).toDouble(), saklanan);
+        m_frm->btnKaydet->click();
+        QCOMPARE(rec.texts().last(), kKaydedildi);
+        QCOMPARE(deger(QStringLiteral("SELECT BRUTKG FROM ANT_BEYANNAME WHERE ANTBEYANNAMEID = :I"), {id}).toDouble(),
+                 saklanan);
+    }
+
     void lookups_data() {
         QTest::addColumn<QString>("dugme"); // the field whose "<" is pressed
         QTest::addColumn<QString>("tablo");

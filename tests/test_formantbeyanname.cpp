@@ -169,6 +169,7 @@ private slots:
         firma(11, "ÖRNEK GIDA A.Ş.", 0);
         firma(12, "DENİZ TEKSTİL LTD. ŞTİ.", 0);
         firma(21, "HIZLI NAKLİYAT LTD.", 6);
+        firma(22, QString(160, u'N').toUtf8().constData(), 6);
         firma(13, "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ", 0);
     }
     void cleanup() {
@@ -513,11 +514,16 @@ private slots:
                                      << "ADRES" << 0 << "12"
                                      << "FIRMA"
                                      << "DENİZ TEKSTİL LTD. ŞTİ.";
-        // the firm's name is longer than the column: it keeps what fits
-        QTest::newRow("long firm name") << "FIRMA"
-                                        << "ADRES" << 0 << "13"
-                                        << "FIRMA"
-                                        << "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ Tİ";
+        // a long name is taken whole
+        QTest::newRow("long firm name")
+            << "FIRMA"
+            << "ADRES" << 0 << "13"
+            << "FIRMA"
+            << "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ";
+        // one longer than the column keeps what fits, and the user is told
+        QTest::newRow("firm name longer than the column") << "TASIYICIFIRMA"
+                                                          << "ADRES" << 6 << "22"
+                                                          << "TASIYICIFIRMA" << QString(150, u'N');
         QTest::newRow("firm lookup closed") << "FIRMA"
                                             << "ADRES" << 0 << ""
                                             << "FIRMA"
@@ -582,7 +588,12 @@ private slots:
         QCOMPARE(m_dm->AQANT_Beyanname.value(hedef).toString(), beklenen);
         if (hedef != dugme && !secilen.isEmpty())
             QCOMPARE(m_dm->AQANT_Beyanname.value(dugme).toString(), secilen);
-        QVERIFY(rec.texts().isEmpty());
+        if (secilen == u"22")
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral(
+                                      "BİLGİ: Seçilen ad Taşıyıcı Firma Adı alanına sığmadı. Alan en fazla 150 "
+                                      "karakter alır; adın ilk 150 karakteri alındı, kalan 10 karakteri alınmadı.")});
+        else
+            QVERIFY(rec.texts().isEmpty());
     }
 
     void itemDelete_data() {

@@ -245,8 +245,11 @@ void etiketDuzeni(report::Report& r) {
         it.shrinkToFit = true;
         return it;
     };
-    b.items << etiket(16.9, 5.3, QStringLiteral("FİRMA     :"), calibri(48, true))
-            << deger(QStringLiteral("FIRMA"), 19.8, 81.8, calibri(40, false))
+    // a long firm name wraps onto the lines above the declaration number, whole
+    Item firma = memo(QStringLiteral("FIRMA"), 19.8, 81.8, kEtiketGenisligi - 81.8, 48.7 - 19.8, calibri(40, false),
+                      QStringLiteral("FIRMA"));
+    firma.minShrink = 0.25;
+    b.items << etiket(16.9, 5.3, QStringLiteral("FİRMA     :"), calibri(48, true)) << firma
             << etiket(52.9, 5.8, QStringLiteral("ANT.BEY.NO:"), calibri(36, true))
             << deger(QStringLiteral("TESCILNO"), 48.7, 82.0, calibri(52, true))
             << etiket(92.3, 5.0, QStringLiteral("ANT.BEY.TARİHİ :"), calibri(28, true))

@@ -21,7 +21,6 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 // Layout is measured at the PDF's resolution so that the pages do not depend on the screen.
 constexpr int kLayoutDpi = 1200;
-constexpr double kSmallestShrink = 0.5; // a text never shrinks below half its size
 
 const QPaintDevice* layoutDevice() {
     static QImage img = [] {
@@ -65,16 +64,16 @@ QFont fittedFont(const Item& it, const QPaintDevice* device, double dpi) {
     if (it.kind == Item::Kind::Memo) {
         if (it.height <= 0) return it.font;
         double factor = 1.0;
-        while (factor > kSmallestShrink &&
+        while (factor > it.minShrink &&
                memoTextHeightMm(it, scaled(it.font, factor), device, dpi) > it.height)
             factor -= 0.05;
-        return scaled(it.font, std::max(factor, kSmallestShrink));
+        return scaled(it.font, std::max(factor, it.minShrink));
     }
     const double room = it.width > 0 ? it.width : it.maxWidth;
     if (room <= 0) return it.font;
     const double need = QFontMetricsF(it.font, device).horizontalAdvance(it.text) / k;
     if (need <= room) return it.font;
-    return scaled(it.font, std::max(room / need * 0.99, kSmallestShrink));
+    return scaled(it.font, std::max(room / need * 0.99, it.minShrink));
 }
 
 double itemBottomMm(const Item& it) {

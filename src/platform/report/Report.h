@@ -58,6 +58,7 @@ struct Item {
     QString field;
     // A text wider (a memo: taller) than its box is drawn in a smaller font rather than cut.
     bool shrinkToFit = false;
+    double minShrink = 0.5; // the smallest a shrinking text gets, of its font size
     double lineWidth = 0.25; // rules and frames, millimetres
 };
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace ui {
 
@@ -177,6 +178,19 @@ void DbGrid::currentChangedByView(const QModelIndex& current) {
     // after the view has finished its own selection of the refused row
     if (ds->row() != current.row())
         QMetaObject::invokeMethod(this, &DbGrid::followDataset, Qt::QueuedConnection);
+}
+
+bool DbGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = visualRect(index);
+    if (index.isValid() && viewport()->fontMetrics().horizontalAdvance(text) > cell.width() - 6)
+        QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {

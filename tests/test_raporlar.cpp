@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <tuple>
 
 using reports::BeyannameListesi;
 using reports::RaporSatiri;
@@ -655,6 +656,40 @@ private slots:
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
         const QString text = calistir(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("25330100AN000011")), qPrintable(text));
+    }
+
+    // Firm names as long as the columns hold print whole: the carrier and the warehouse owner
+    // in the count reports' signature block, the consignee on the label.
+    void enUzunFirmaAdlariButunBasilir() {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+        const auto ad = [](const QString& bas) {
+            QString s = bas;
+            for (int i = 1; s.size() < 150; ++i)
+                s += QStringLiteral(" ŞUBE%1").arg(i);
+            return s.left(150).trimmed();
+        };
+        const QString alici = ad(QStringLiteral("AKDENİZ GIDA"));
+        const QString tasiyici = ad(QStringLiteral("KUZEY NAKLİYAT"));
+        const QString sahip = ad(QStringLiteral("MERSİN ANTREPOCULUK"));
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        for (const auto& [girisCikis, tur, beklenen] :
+             {std::tuple{0, reports::RaporTuru::SayimTutanagi, QStringList{tasiyici, sahip}},
+              {1, reports::RaporTuru::SayimTutanagi, QStringList{tasiyici, sahip}},
+              {0, reports::RaporTuru::Etiket, QStringList{alici}}}) {
+            const int islem = islemEkle(dm->TarvoDB, girisCikis,
+                                        {{"DOSYASIRA", 100 + girisCikis + 2 * int(tur)},
+                                         {"FIRMA", alici},
+                                         {"TASIYICIFIRMA", tasiyici},
+                                         {"ANTREPOSAHIBI", sahip}});
+            const QString pdf = tmp.dir() + QStringLiteral("/uzun-%1-%2.pdf").arg(girisCikis).arg(int(tur));
+            reports::RaporPdfYaz(*dm, islem, tur, pdf);
+            const QString metin = calistir(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).simplified();
+            for (const QString& b : beklenen)
+                QVERIFY2(metin.contains(b), qPrintable(b + QStringLiteral("\n") + metin));
+        }
     }
 
     // Notes that do not fit the sheet go on on the next one, and the preview says so above

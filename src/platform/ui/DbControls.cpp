@@ -41,8 +41,8 @@ QString fieldText(const db::FieldDef* f, const QVariant& v, bool dateOnly = fals
     }
 }
 
-// Characters a one-line field never takes: controls, invisible format characters such as
-// the direction overrides, unpaired surrogates. Line breaks and tabs become blanks instead.
+// A one-line field takes no control character nor invisible format character (such as the
+// direction overrides); line breaks and tabs become blanks instead.
 bool isLineSpace(char32_t c) {
     return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x85 || c == 0x2028 ||
            c == 0x2029;
@@ -51,7 +51,6 @@ bool isControl(char32_t c) {
     switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
-    case QChar::Other_Surrogate:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
         return true;
@@ -345,16 +344,11 @@ bool DbEdit::commitTyped() {
 }
 
 bool DbEdit::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ToolTip: {
-        // a value wider than the edit is shown whole in a tip
-        const int room = contentsRect().width() - 2 * textMargins().left() - 8;
-        if (!toolTip().isEmpty() || fontMetrics().horizontalAdvance(text()) <= room) break;
+    // a value wider than the edit is shown whole in a tip
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() &&
+        fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 2 * textMargins().left() - 8) {
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
         return true;
-    }
-    default:
-        break;
     }
     return QLineEdit::event(event);
 }

@@ -705,6 +705,33 @@ private slots:
         QCOMPARE(ds.value(QStringLiteral("DOSYASIRA")).toInt(), 1);
     }
 
+    // A consignee's name longer than the 60 characters of older registers arrives whole, from
+    // the customs database and from a web answer alike.
+    void longConsigneeArrivesWhole_data() {
+        QTest::addColumn<bool>("web");
+        QTest::newRow("customs database") << false;
+        QTest::newRow("web") << true;
+    }
+    void longConsigneeArrivesWhole() {
+        QFETCH(bool, web);
+        const QString alici =
+            QStringLiteral("AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ.");
+        QCOMPARE(alici.size(), 81);
+        std::optional<testing::WebServisi> servis;
+        if (web) {
+            servis.emplace();
+            testing::gumrukBeyannamesiEkle(servis->gumruk(), QStringLiteral("T1"), 2, 1, 1);
+            servis->gumruk().execute(QStringLiteral("UPDATE ADRES SET ADI = :A"), {alici});
+            webKaynagi(servis->adres());
+        } else {
+            testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("T1"), .aliciAdresId = testing::adresEkle(c(), alici)});
+        }
+        yeniIslem(QStringLiteral("T1"));
+        QVERIFY(!ac(QStringLiteral("T1"), true, web ? webdenGetir : getir));
+        QCOMPARE(m_mesajlar->texts().size(), 1); // the question only
+        QCOMPARE(testing::scalar(c(), QStringLiteral("SELECT FIRMA FROM ANT_BEYANNAME")).toString(), alici);
+    }
+
     // A weight or amount too large for numeric(18,2), from the customs database or from a web
     // answer, refuses the whole declaration with a message naming the column; nothing is
     // written, no infinity reaches the register.

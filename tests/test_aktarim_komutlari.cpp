@@ -7,11 +7,14 @@
 #include "platform/db/Connection.h"
 #include "startup/Kripto.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTimer>
+#include <tuple>
 
 using testing::satirlar;
 using testing::say;
@@ -151,6 +154,94 @@ private slots:
                  qPrintable(satir.at(1)));
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 1);
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 0);
+    }
+
+    // A number too large for numeric(18,2) in the customs database fails its declaration with
+    // the reason on its line; the others are stored and the run ends with 1. Nothing of the
+    // failed ones, and no infinity, reaches the register.
+    void importRefusesNumbersOutOfRange() {
+        c().execute(QStringLiteral("UPDATE DOSYALAR SET BRUTAGIRLIK = 1e20 WHERE TESCILNO = 'T1'"));
+        c().execute(QStringLiteral("UPDATE KALEMLER SET NETAGIRLIK = 9e999 WHERE DOSYAID = "
+                                   "(SELECT DOSYAID FROM DOSYALAR WHERE TESCILNO = 'T3')"));
+        const auto s = calistir(
+            {QStringLiteral("--import"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-10")});
+        QCOMPARE(s.kod, 1);
+        const QStringList satir = s.cikti.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(satir.size(), 4);
+        QCOMPARE(satir.at(0), QStringLiteral("T0\tİşlenmiş"));
+        QVERIFY2(satir.at(1).startsWith(QStringLiteral("T1\tBRUTKG alanı için sayı çok büyük: 1e+20")),
+                 qPrintable(satir.at(1)));
+        QCOMPARE(satir.at(2), QStringLiteral("T2\t2024/000005"));
+        QVERIFY2(satir.at(3).startsWith(QStringLiteral("T3\tNETKG alanı için geçersiz sayı")), qPrintable(satir.at(3)));
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT TESCILNO FROM ANT_BEYANNAME ORDER BY ANTBEYANNAMEID")),
+                 (QVariantList{"T0", "T2"}));
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 1);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME WHERE ABS(BRUTKG) >= 1e16 OR "
+                                         "ABS(NETKG) >= 1e16")),
+                 0);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET WHERE ABS(BRUTKG) >= 1e16 OR "
+                                         "ABS(NETKG) >= 1e16")),
+                 0);
+    }
+
+    // Firm names longer than the 60 characters of older registers are taken over whole, by
+    // --fetch and by --import, and printed whole: the carrier in the count report's signature
+    // block, the consignee on the label.
+    void longFirmNamesAreTakenOverAndPrintedWhole() {
+        const QString alici =
+            QStringLiteral("AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ.");
+        const QString tasiyici =
+            QStringLiteral("KUZEY ULUSLARARASI NAKLİYAT LOJİSTİK DEPOLAMA SANAYİ VE DIŞ TİCARET LTD. ŞİRKETİ.");
+        QCOMPARE(alici.size(), 81);
+        QCOMPARE(tasiyici.size(), 81);
+        const int aliciId = testing::adresEkle(c(), alici);
+        const int tasiyiciId = testing::adresEkle(c(), tasiyici);
+        for (const auto& [no, gun, rejim] : {std::tuple{"U1", 6, "7100"}, {"U2", 7, "4071"}})
+            testing::dosyaEkle(c(), {.tescilNo = QString::fromLatin1(no),
+                                     .tescilTarihi = mart(gun),
+                                     .rejimKodu = QString::fromLatin1(rejim),
+                                     .aliciAdresId = aliciId,
+                                     .tasiyiciAdresId = tasiyiciId});
+
+        const auto getir = calistir({QStringLiteral("--fetch"), QStringLiteral("U1"), QStringLiteral("--source"),
+                                     QStringLiteral("0")});
+        QVERIFY2(getir.kod == 0, qPrintable(getir.hata));
+        QCOMPARE(getir.cikti, QStringLiteral("U1\t2024/000005\n"));
+        const auto aktar =
+            calistir({QStringLiteral("--import"), QStringLiteral("2024-03-06"), QStringLiteral("2024-03-07")});
+        QVERIFY2(aktar.kod == 0, qPrintable(aktar.hata));
+        QCOMPARE(aktar.cikti, QStringLiteral("U1\tİşlenmiş\nU2\t2024/000006\n"));
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT TESCILNO, FIRMA, TASIYICIFIRMA FROM ANT_BEYANNAME "
+                                              "WHERE TESCILNO LIKE 'U%' ORDER BY TESCILNO")),
+                 (QVariantList{QStringList{"U1", alici, tasiyici}.join(u'|'),
+                               QStringList{"U2", alici, tasiyici}.join(u'|')}));
+
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        testing::Ortam o;
+        for (const auto& [tur, dosyaNo, ad] : {std::tuple{"count", "2024/000006", tasiyici},
+                                               {"count", "2024/000005", tasiyici},
+                                               {"label", "2024/000005", alici}}) {
+            const QString pdf = o.yol(QStringLiteral("%1.pdf").arg(QLatin1String(tur)));
+            const auto yaz = calistir({QStringLiteral("--print"), QString::fromLatin1(tur),
+                                       QStringLiteral("--operation"), QString::fromLatin1(dosyaNo),
+                                       QStringLiteral("--pdf"), pdf});
+            QVERIFY2(yaz.kod == 0, qPrintable(yaz.hata));
+            // in the order drawn; a long name wraps, so blanks and line ends count alike
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished());
+            const QString metin = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+            QVERIFY2(metin.contains(ad), qPrintable(metin));
+            // renderings to look at, on request
+            const QString png = qEnvironmentVariable("TARVO_RAPOR_PNG_DIR");
+            if (!png.isEmpty())
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                                   QStringLiteral("-singlefile"), pdf,
+                                   QDir(png).filePath(QStringLiteral("uzun-firma-%1-%2")
+                                                          .arg(QLatin1String(tur), QString::fromLatin1(dosyaNo).right(1)))});
+        }
     }
 
     void fetchMakesOneNewOperation() {

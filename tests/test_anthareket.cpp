@@ -13,7 +13,9 @@
 #include "schema/DataModule1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QPushButton>
 
 using testing::sayi;
@@ -133,6 +135,75 @@ private slots:
         });
         QCOMPARE(sayi(*m_dm, QStringLiteral("ANT_HAREKET")), gorunen.isEmpty() ? 0 : 1);
         if (!gorunen.isEmpty()) QCOMPARE(kalemAlani(*m_dm, sonKalem(*m_dm), kGtip).toString(), gorunen);
+    }
+
+    // A paste longer than its field keeps what fits and says so; pasted into the middle, the
+    // text around it stays. Typing past the width is simply not taken. One-line fields take
+    // no control character, pasted or from an input method; line breaks and tabs become
+    // blanks. The item is stored with what the fields show.
+    void pastesKeepWhatFitsAndDropControlCharacters() {
+        const int islem = testing::islemEkle(*m_dm, 0, QStringLiteral("25330100IM000001"));
+        testing::islemiAc(*m_dm, islem);
+        testing::MessageRecorder mesajlar;
+        QString uzun;
+        for (int i = 0; uzun.size() < 297; ++i)
+            uzun += QStringLiteral("DİZÜSTÜ BİLGİSAYAR %1, ").arg(i);
+        uzun.truncate(297);
+        const QString tuhaf = QStringLiteral("A") + QChar(0) + QStringLiteral("B\x1b" "C\x7f" "D") + QChar(0x202E) +
+                              QStringLiteral("E\tF\r\nG") + QChar(0x2028) + QStringLiteral("H") + QChar(0x200B) + u'I';
+        const auto yapistir = [](QWidget* w, const QString& metin) {
+            QGuiApplication::clipboard()->setText(metin);
+            QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+        };
+        duzenle(true, [&](TfrmAntHareket& frm) {
+            yaz(frm, "KALEMSIRANO", QStringLiteral("1"));
+            yaz(frm, "GTIP", QStringLiteral("8471300000"));
+
+            ui::DbEdit* tanim = alan(frm, "TICARITANIMI");
+            tanim->setFocus();
+            yapistir(tanim, uzun);
+            QCOMPARE(tanim->text(), uzun.left(210));
+            QCOMPARE(m_dm->AQANT_Hareket.value(QStringLiteral("TICARITANIMI")).toString(), uzun.left(210));
+            QCOMPARE(mesajlar.texts(),
+                     QStringList{QStringLiteral("BİLGİ: Yapıştırılan metin Ticari Tanımı alanına sığmadı. Alan en "
+                                                "fazla 210 karakter alır; metnin ilk 210 karakteri alındı, kalan 87 "
+                                                "karakteri alınmadı.")});
+            QCOMPARE(QApplication::focusWidget(), tanim);
+            testing::keyType(tanim, QStringLiteral("XY"));
+            QCOMPARE(tanim->text(), uzun.left(210));
+            QCOMPARE(mesajlar.texts().size(), 1);
+
+            ui::DbEdit* marka = alan(frm, "MARKA");
+            yaz(frm, "MARKA", QStringLiteral("ABCDEF"));
+            marka->setCursorPosition(3);
+            yapistir(marka, QString(40, u'x'));
+            QCOMPARE(marka->text(), QStringLiteral("ABC") + QString(24, u'x') + QStringLiteral("DEF"));
+            QCOMPARE(marka->cursorPosition(), 27);
+            QCOMPARE(mesajlar.texts().size(), 2);
+            QVERIFY2(mesajlar.texts().last().contains(QStringLiteral("Marka alanına sığmadı. Alan en fazla 30 "
+                                                                     "karakter alır; metnin ilk 24 karakteri "
+                                                                     "alındı, kalan 16 karakteri alınmadı.")),
+                     qPrintable(mesajlar.texts().last()));
+
+            ui::DbEdit* konteyner = alan(frm, "KONTEYNERNO");
+            konteyner->setFocus();
+            yapistir(konteyner, tuhaf);
+            QCOMPARE(konteyner->text(), QStringLiteral("ABCDE F  G HI"));
+            QCOMPARE(konteyner->cursorPosition(), 13);
+            QInputMethodEvent giris;
+            giris.setCommitString(QStringLiteral("J") + QChar(0x202D) + QChar(0x1b) + u'K');
+            QApplication::sendEvent(konteyner, &giris);
+            QCOMPARE(konteyner->text(), QStringLiteral("ABCDE F  G HIJK"));
+            QCOMPARE(mesajlar.texts().size(), 2); // dropped without a word
+
+            QTest::mouseClick(frm.btnKaydet, Qt::LeftButton);
+            QCOMPARE(mesajlar.texts().last(), QStringLiteral("Bilgiler kaydedildi."));
+        });
+        const int kalem = sonKalem(*m_dm);
+        QCOMPARE(kalemAlani(*m_dm, kalem, QStringLiteral("TICARITANIMI")).toString(), uzun.left(210));
+        QCOMPARE(kalemAlani(*m_dm, kalem, QStringLiteral("MARKA")).toString(),
+                 QStringLiteral("ABC") + QString(24, u'x') + QStringLiteral("DEF"));
+        QCOMPARE(kalemAlani(*m_dm, kalem, QStringLiteral("KONTEYNERNO")).toString(), QStringLiteral("ABCDE F  G HIJK"));
     }
 
     // Both sections greyed or not by the direction; commands only for a stored item of the

@@ -155,10 +155,10 @@ private slots:
             QCOMPARE(frm.edtSifre[3]->text(), QStringLiteral(" eski"));
             QCOMPARE(frm.edtSifre[3]->echoMode(), QLineEdit::Password);
             QCOMPARE(frm.edtRaporLink->text(), QStringLiteral("http://r/?id="));
-            QCOMPARE(frm.edtRaporLink->maxLength(), 255);
-            QCOMPARE(frm.edtSifre[0]->maxLength(), 100);
-            QCOMPARE(frm.edtAdres[0]->maxLength(), 255);
-            QCOMPARE(frm.edtKullanici[0]->maxLength(), 30);
+            QCOMPARE(frm.edtRaporLink->fieldWidth(), 255);
+            QCOMPARE(frm.edtSifre[0]->fieldWidth(), 100);
+            QCOMPARE(frm.edtAdres[0]->fieldWidth(), 255);
+            QCOMPARE(frm.edtKullanici[0]->fieldWidth(), 30);
             frm.edtRaporLink->setFocus();
             frm.edtRaporLink->selectAll();
             QTest::keyClicks(frm.edtRaporLink, QStringLiteral("http://yeni/?id="));

@@ -290,7 +290,7 @@ private slots:
         ui::DbEdit sayi(m_ds.get(), QStringLiteral("SAYI"));
         ui::DbEdit tarih(m_ds.get(), QStringLiteral("TARIH"));
         QCOMPARE(ad.text(), QStringLiteral("Ali"));
-        QCOMPARE(ad.maxLength(), 5);
+        QCOMPARE(ad.fieldWidth(), 5);
         QCOMPARE(tarih.text(), QStringLiteral("05.03.2024"));
         m_ds->next();
         QCOMPARE(ad.text(), QStringLiteral("Veli"));

@@ -464,6 +464,62 @@ private slots:
         sys::Clock::reset();
     }
 
+    // A value from the database reaches every kind of file whole, whatever characters it
+    // holds (a NUL, ESC, DEL, a direction override, a text that looks like a spreadsheet
+    // escape); a decimal that is no number (infinity left by an older build) stays a text
+    // and never becomes a number cell a spreadsheet refuses.
+    void valuesFromTheDatabaseArriveWhole() {
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        db::Connection& c = dm->TarvoDB;
+        const QString tuhaf = QStringLiteral("A") + QChar(0) + QStringLiteral("B\x1b" "C\x7f" "D") + QChar(0x202E) +
+                              QStringLiteral("E _x0041_ F");
+        c.execute(QStringLiteral("INSERT INTO ANT_BEYANNAME (DOSYAYIL, DOSYASIRA, TESCILNO, FIRMA, BRUTKG) "
+                                 "VALUES (2024, 1, 'T1', :F, 9e999)"),
+                  {tuhaf});
+        db::Dataset& ds = dm->AQANT_Beyanname;
+        ds.open();
+        QCOMPARE(ds.value(QStringLiteral("FIRMA")).toString(), tuhaf);
+        ui::DbGridModel model;
+        model.setDataset(&ds);
+        model.setColumns({{QStringLiteral("TESCILNO"), QStringLiteral("Tescil No")},
+                          {QStringLiteral("FIRMA"), QStringLiteral("Firma")},
+                          {QStringLiteral("BRUTKG"), QStringLiteral("Brüt KG")}});
+        const exporter::GridSource kaynak(model);
+
+        const QString csv = yol(QStringLiteral("tuhaf.csv"));
+        QVERIFY(exporter::writeTable(Format::Csv, csv, kaynak, baslik()).written());
+        const QList<QStringList> satir = testing::readCsv(csv);
+        QCOMPARE(satir.size(), 2);
+        QCOMPARE(satir[1].value(1), tuhaf);
+
+        const QString xlsx = yol(QStringLiteral("tuhaf.xlsx"));
+        QVERIFY(exporter::writeTable(Format::Xlsx, xlsx, kaynak, baslik()).written());
+        const QByteArray sheet = testing::readZip(xlsx).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QMap<QString, Hucre> h = hucreler(sheet); // a reader that fails on bad XML finds nothing
+        QVERIFY2(h.contains(QStringLiteral("B2")), sheet.constData());
+        // the spreadsheet's escapes read back: _xHHHH_ is the character, _x005F_ the underscore
+        QString okunan = h.value(QStringLiteral("B2")).deger;
+        QString cozulen;
+        static const QRegularExpression kacis(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+        qsizetype at = 0;
+        for (auto it = kacis.globalMatch(okunan); it.hasNext();) {
+            const auto m = it.next();
+            cozulen += okunan.mid(at, m.capturedStart() - at) + QChar(m.captured(1).toUShort(nullptr, 16));
+            at = m.capturedEnd();
+        }
+        cozulen += okunan.mid(at);
+        QCOMPARE(cozulen, tuhaf);
+        QVERIFY(!h.value(QStringLiteral("C2")).tur.isEmpty()); // a text, not a number
+        QVERIFY(!sheet.toLower().contains("<v>inf"));
+
+        const QString pdf = yol(QStringLiteral("tuhaf.pdf"));
+        QVERIFY(exporter::writeTable(Format::Pdf, pdf, kaynak, baslik()).written());
+        const QString metin = testing::pdfPages(pdf).join(u' ');
+        // every character, the invisible ones by their names, nothing turned around
+        QVERIFY2(metin.contains(QStringLiteral("A<NUL>B<ESC>C<DEL>D<U+202E>E _x0041_ F")), qPrintable(metin));
+    }
+
     // The list handed to a customs officer: every registration number and every firm name whole
     // in its PDF, names as long as the register keeps them wrapping in their column, not cut.
     void mainListPdfHoldsWholeNumbersAndNames() {

@@ -169,6 +169,7 @@ private slots:
         firma(11, "ÖRNEK GIDA A.Ş.", 0);
         firma(12, "DENİZ TEKSTİL LTD. ŞTİ.", 0);
         firma(21, "HIZLI NAKLİYAT LTD.", 6);
+        firma(22, QString(160, u'N').toUtf8().constData(), 6);
         firma(13, "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ", 0);
     }
     void cleanup() {
@@ -461,6 +462,47 @@ private slots:
         QCOMPARE(say(QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), yeni ? 2 : 1);
     }
 
+    void weightsOutOfRange_data() {
+        QTest::addColumn<QString>("yazilan");
+        QTest::addColumn<bool>("reddedilir");
+        QTest::addColumn<double>("saklanan"); // BRUTKG after the save
+        QTest::newRow("1e308") << "1e308" << true << 1250.5;
+        QTest::newRow("twenty nines") << "99999999999999999999" << true << 1250.5;
+        QTest::newRow("seventeen digits") << "10000000000000000" << true << 1250.5;
+        QTest::newRow("rounds up to seventeen") << "9999999999999999,995" << true << 1250.5;
+        QTest::newRow("negative") << "-10000000000000000" << true << 1250.5;
+        QTest::newRow("sixteen digits") << "9999999999999998" << false << 9999999999999998.0;
+    }
+    // "Brüt KG" is numeric(18,2): a number with more than sixteen digits before the point is
+    // refused when the field is left, naming it, and nothing of it is stored, not even the
+    // digits that fitted while it was typed. Nothing is said while it is typed.
+    void weightsOutOfRange() {
+        QFETCH(QString, yazilan);
+        QFETCH(bool, reddedilir);
+        QFETCH(double, saklanan);
+        testing::MessageRecorder rec;
+        const int id = islem({{QStringLiteral("BRUTKG"), 1250.5}});
+        ac(false, id);
+        yaz(QStringLiteral("BRUTKG"), yazilan);
+        QVERIFY(rec.texts().isEmpty());
+        tab();
+        if (reddedilir) {
+            QCOMPARE(rec.texts().size(), 1);
+            QVERIFY2(rec.texts().first().startsWith(QStringLiteral("HATA: '") + yazilan + u'\'') &&
+                         rec.texts().first().contains(QStringLiteral("Brüt KG")),
+                     qPrintable(rec.texts().first()));
+            QTRY_COMPARE(odak(), alan(QStringLiteral("BRUTKG")));
+            QCOMPARE(alan(QStringLiteral("BRUTKG"))->text(), QStringLiteral("1.250,50"));
+        } else {
+            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(u'|')));
+        }
+        QCOMPARE(m_dm->AQANT_Beyanname.value(QStringLiteral("BRUTKG")).toDouble(), saklanan);
+        m_frm->btnKaydet->click();
+        QCOMPARE(rec.texts().last(), kKaydedildi);
+        QCOMPARE(deger(QStringLiteral("SELECT BRUTKG FROM ANT_BEYANNAME WHERE ANTBEYANNAMEID = :I"), {id}).toDouble(),
+                 saklanan);
+    }
+
     void lookups_data() {
         QTest::addColumn<QString>("dugme"); // the field whose "<" is pressed
         QTest::addColumn<QString>("tablo");
@@ -472,11 +514,16 @@ private slots:
                                      << "ADRES" << 0 << "12"
                                      << "FIRMA"
                                      << "DENİZ TEKSTİL LTD. ŞTİ.";
-        // the firm's name is longer than the column: it keeps what fits
-        QTest::newRow("long firm name") << "FIRMA"
-                                        << "ADRES" << 0 << "13"
-                                        << "FIRMA"
-                                        << "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ Tİ";
+        // a long name is taken whole
+        QTest::newRow("long firm name")
+            << "FIRMA"
+            << "ADRES" << 0 << "13"
+            << "FIRMA"
+            << "AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ";
+        // one longer than the column keeps what fits, and the user is told
+        QTest::newRow("firm name longer than the column") << "TASIYICIFIRMA"
+                                                          << "ADRES" << 6 << "22"
+                                                          << "TASIYICIFIRMA" << QString(150, u'N');
         QTest::newRow("firm lookup closed") << "FIRMA"
                                             << "ADRES" << 0 << ""
                                             << "FIRMA"
@@ -541,7 +588,12 @@ private slots:
         QCOMPARE(m_dm->AQANT_Beyanname.value(hedef).toString(), beklenen);
         if (hedef != dugme && !secilen.isEmpty())
             QCOMPARE(m_dm->AQANT_Beyanname.value(dugme).toString(), secilen);
-        QVERIFY(rec.texts().isEmpty());
+        if (secilen == u"22")
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral(
+                                      "BİLGİ: Seçilen ad Taşıyıcı Firma Adı alanına sığmadı. Alan en fazla 150 "
+                                      "karakter alır; adın ilk 150 karakteri alındı, kalan 10 karakteri alınmadı.")});
+        else
+            QVERIFY(rec.texts().isEmpty());
     }
 
     void itemDelete_data() {

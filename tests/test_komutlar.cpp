@@ -7,6 +7,7 @@
 #include "startup/KomutSatiri.h"
 #include "startup/Kripto.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -207,6 +208,63 @@ private slots:
         QCOMPARE(testing::mesajlar(s.hata), QStringList{mesaj});
         QVERIFY(s.cikti.isEmpty());
         QVERIFY(!QFile::exists(o.yol(QStringLiteral("out.pdf"))));
+    }
+
+    // An exit whose item opens 60 entry declarations prints every one of them: the notes go
+    // on on a second sheet, the signatures stay on the first with the minute, and the run says
+    // so on standard error.
+    void altmisGirisBeyannamesininHepsiBasilir() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QStringList numaralar;
+        {
+            db::Connection c;
+            c.openSqliteFile(m_tmp->path());
+            const QVariant islem =
+                testing::scalar(c, QStringLiteral("SELECT ANTBEYANNAMEID FROM ANT_BEYANNAME WHERE DOSYASIRA = 58"));
+            const int kalem = testing::satirEkle(c, QStringLiteral("ANT_HAREKET"),
+                                                 {{QStringLiteral("ANTBEYANNAMEID"), islem},
+                                                  {QStringLiteral("KALEMSIRANO"), 1}});
+            for (int i = 1; i <= 60; ++i) {
+                numaralar << QStringLiteral("23330100AN%1").arg(i, 6, 10, QLatin1Char('0'));
+                testing::satirEkle(c, QStringLiteral("ANT_ACMA"),
+                                   {{QStringLiteral("ANTHAREKETID"), kalem},
+                                    {QStringLiteral("ACILACAKBEYANNAMENUMARASI"), numaralar.last()},
+                                    {QStringLiteral("ACILACAKBEYANNAMETARIHI"),
+                                     QDateTime(QDate(2023, 1, 1).addDays(i), QTime(0, 0))}});
+            }
+        }
+        testing::Ortam o;
+        const QString pdf = o.yol(QStringLiteral("cikis.pdf"));
+        const auto s = o.calistir({QStringLiteral("--config"), m_ini, QStringLiteral("--print"),
+                                   QStringLiteral("count"), QStringLiteral("--operation"),
+                                   QStringLiteral("2024/000058"), QStringLiteral("--pdf"), pdf,
+                                   QStringLiteral("ADMIN"), QStringLiteral("parola")});
+        QVERIFY2(s.kod == 0, qPrintable(s.hata));
+        QCOMPARE(testing::mesajlar(s.hata),
+                 QStringList{QStringLiteral("BİLGİ: Notlar tek sayfaya sığmadı; sonraki sayfada devam ediyor. "
+                                            "Sayım tutanağı 2 sayfadır, imzalar ilk sayfadadır.")});
+        const QStringList sayfalar = pdfMetni(pdf).split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(sayfalar.size(), 2);
+        const QString hepsi = sayfalar.join(u' ');
+        // the first in the sentence, the other 59 in the notes: each once
+        for (const QString& n : std::as_const(numaralar))
+            QVERIFY2(hepsi.count(n) == 1, qPrintable(n + QStringLiteral("\n") + hepsi));
+        QVERIFY(sayfalar[0].contains(QStringLiteral("tescil sayılı gümrük beyannamesi")));
+        QVERIFY(sayfalar[0].contains(QStringLiteral("Taşıyıcı /")));
+        QVERIFY(sayfalar[0].contains(QStringLiteral("(devamı sonraki sayfada)")));
+        QVERIFY(sayfalar[1].contains(QStringLiteral("SAYIM TUTANAĞI (devamı)")));
+        QVERIFY(!sayfalar[1].contains(QStringLiteral("Taşıyıcı /")));
+        // the list ends whole, with the last one's date
+        QVERIFY2(sayfalar[1].simplified().contains(numaralar.last() + QStringLiteral(" - 2.03.2023")),
+                 qPrintable(sayfalar[1]));
+
+        // renderings to look at, on request
+        const QString png = qEnvironmentVariable("TARVO_RAPOR_PNG_DIR");
+        if (!png.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                           QStringLiteral("110"), pdf,
+                                                           QDir(png).filePath(QStringLiteral("sayim-60-beyanname"))});
     }
 
     void sifreOrtamDegiskenindenAlinir() {

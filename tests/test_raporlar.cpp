@@ -10,9 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <tuple>
 
 using reports::BeyannameListesi;
 using reports::RaporSatiri;
@@ -654,6 +656,93 @@ private slots:
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
         const QString text = calistir(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY2(text.contains(QStringLiteral("25330100AN000011")), qPrintable(text));
+    }
+
+    // Firm names as long as the columns hold print whole: the carrier and the warehouse owner
+    // in the count reports' signature block, the consignee on the label.
+    void enUzunFirmaAdlariButunBasilir() {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+        const auto ad = [](const QString& bas) {
+            QString s = bas;
+            for (int i = 1; s.size() < 150; ++i)
+                s += QStringLiteral(" ŞUBE%1").arg(i);
+            return s.left(150).trimmed();
+        };
+        const QString alici = ad(QStringLiteral("AKDENİZ GIDA"));
+        const QString tasiyici = ad(QStringLiteral("KUZEY NAKLİYAT"));
+        const QString sahip = ad(QStringLiteral("MERSİN ANTREPOCULUK"));
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        for (const auto& [girisCikis, tur, beklenen] :
+             {std::tuple{0, reports::RaporTuru::SayimTutanagi, QStringList{tasiyici, sahip}},
+              {1, reports::RaporTuru::SayimTutanagi, QStringList{tasiyici, sahip}},
+              {0, reports::RaporTuru::Etiket, QStringList{alici}}}) {
+            const int islem = islemEkle(dm->TarvoDB, girisCikis,
+                                        {{"DOSYASIRA", 100 + girisCikis + 2 * int(tur)},
+                                         {"FIRMA", alici},
+                                         {"TASIYICIFIRMA", tasiyici},
+                                         {"ANTREPOSAHIBI", sahip}});
+            const QString pdf = tmp.dir() + QStringLiteral("/uzun-%1-%2.pdf").arg(girisCikis).arg(int(tur));
+            reports::RaporPdfYaz(*dm, islem, tur, pdf);
+            const QString metin = calistir(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).simplified();
+            for (const QString& b : beklenen)
+                QVERIFY2(metin.contains(b), qPrintable(b + QStringLiteral("\n") + metin));
+        }
+    }
+
+    // Notes that do not fit the sheet go on on the next one, and the preview says so above
+    // the page; a minute that fits says nothing.
+    void notlarSigmazsaOnizlemeSoyler_data() {
+        QTest::addColumn<int>("beyanname");
+        QTest::addColumn<int>("sayfa");
+        QTest::newRow("fits") << 12 << 1;
+        QTest::newRow("goes on") << 60 << 2;
+    }
+    void notlarSigmazsaOnizlemeSoyler() {
+        QFETCH(int, beyanname);
+        QFETCH(int, sayfa);
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        auto& c = dm->TarvoDB;
+        const int islem = islemEkle(c, 1);
+        const int k = kalemEkle(c, islem, 1);
+        for (int i = 0; i < beyanname; ++i)
+            acmaEkle(c, k, QStringLiteral("25330100AN%1").arg(i, 6, 10, QLatin1Char('0')), gun(2025, 1, 1).addDays(i));
+        QString bildirim;
+        bool gorunur = false;
+        int sayfalar = 0;
+        ui::setModalHook([&](QDialog& d) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&d);
+            if (!p) return 0;
+            sayfalar = p->pageCount();
+            p->setWindowState(Qt::WindowNoState);
+            p->resize(1100, 760);
+            p->show();
+            if (auto* l = p->findChild<QLabel*>(QStringLiteral("noticeLabel"))) {
+                bildirim = l->text();
+                gorunur = l->isVisible();
+            }
+            const QString png = qEnvironmentVariable("TARVO_RAPOR_PNG_DIR");
+            if (!png.isEmpty() && sayfa > 1) {
+                QTest::qWait(50);
+                p->grab().save(QDir(png).filePath(QStringLiteral("onizleme-notlar-devam.png")));
+            }
+            p->hide();
+            return 0;
+        });
+        testing::MessageRecorder messages;
+        reports::RaporOnizle(nullptr, *dm, islem, reports::Katman::CikisSayimTutanagi);
+        QCOMPARE(sayfalar, sayfa);
+        if (sayfa == 1) {
+            QVERIFY(bildirim.isEmpty());
+        } else {
+            QCOMPARE(bildirim, reports::NotlarDevamEdiyor.arg(2));
+            QVERIFY(gorunur);
+        }
+        QVERIFY(messages.entries().isEmpty());
     }
 
     void pdfHatalari() {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -127,6 +128,70 @@ private slots:
             for (const auto& i : p.pages[0].items)
                 if (i.item.name == QLatin1String("notes")) QCOMPARE(i.rectMm.top() + i.item.height, 70.0);
         }
+    }
+
+    // A memo that continues: what fits its box even in the smallest font stays there (shrunk);
+    // a longer text keeps its font, fills the box, closes with the mark, and the rest goes
+    // on pages after the last under the continuation header, the footer staying with the
+    // row. Every word is printed once, in order, and the reader is told.
+    void aMemoThatContinues_data() {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("leastPages");
+        QTest::newRow("fits when shrunk") << 80 << 1;
+        QTest::newRow("goes on") << 300 << 2;
+        QTest::newRow("goes on and on") << 1500 << 4;
+    }
+    void aMemoThatContinues() {
+        QFETCH(int, words);
+        QFETCH(int, leastPages);
+        Rows rows({1});
+        report::Report r = squareReport(&rows);
+        r.detail.height = 60; // 10 + 60 + 20 > 80: the band may give up its lower part
+        r.detail.mayShrink = true;
+        QStringList sozler;
+        for (int i = 1; i <= words; ++i)
+            sozler << QStringLiteral("w%1").arg(i);
+        Item memo = text(sozler.join(u' '), 20, 5, 70);
+        memo.kind = Item::Kind::Memo;
+        memo.name = QStringLiteral("notes");
+        memo.height = 40;
+        memo.shrinkToFit = true;
+        memo.continues = true;
+        memo.continuedMark = QStringLiteral("(more)");
+        memo.continuedNotice = QStringLiteral("notes go on; %1 pages");
+        r.detail.items << memo;
+        r.continuationHeader.height = 12;
+        r.continuationHeader.items = {text(QStringLiteral("GOES ON"))};
+        const auto p = report::prepare(r);
+        const int pages = int(p.pages.size());
+        QVERIFY2(leastPages == 1 ? pages == 1 : pages >= leastPages, qPrintable(QString::number(pages)));
+        QCOMPARE(texts(p.pages[0]).last(), QStringLiteral("FOOTER"));
+        QStringList printed;
+        for (int i = 0; i < p.pages.size(); ++i) {
+            const QStringList t = texts(p.pages[i]);
+            if (i > 0) {
+                QCOMPARE(t.first(), QStringLiteral("GOES ON"));
+                QVERIFY(!t.contains(QStringLiteral("FOOTER")));
+            }
+            for (const auto& placed : p.pages[i].items) {
+                if (placed.item.name != QLatin1String("notes")) continue;
+                // inside the page's margins, in the memo's place across the page
+                QCOMPARE(placed.rectMm.left(), 15.0);
+                QVERIFY(placed.rectMm.top() + placed.item.height <= 90.0 + 1e-6);
+                if (i > 0) QCOMPARE(placed.rectMm.top(), 22.0);
+                QString t = placed.item.text;
+                const bool more = i < p.pages.size() - 1;
+                QCOMPARE(t.endsWith(QStringLiteral("\n(more)")), more);
+                if (more) {
+                    t.chop(7);
+                    QVERIFY(!placed.item.shrinkToFit); // the own font when it goes on
+                }
+                printed << t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            }
+        }
+        QCOMPARE(printed, sozler);
+        QCOMPARE(p.notices, pages > 1 ? QStringList{QStringLiteral("notes go on; %1 pages").arg(pages)}
+                                      : QStringList{});
     }
 
     void hookRunsOnACopyWithItsRow() {

@@ -1,6 +1,6 @@
 // The SQL Server path of the database layer through Qt's ODBC driver and FreeTDS, against the
 // stand-in server: what a login's values become on the wire, typed values read back, typed
-// parameters sent, and a driver that does not come back.
+// parameters sent, a driver that does not come back, and the start-up's column upgrades.
 #include "support/Program.h"
 #include "support/SqlServerStandIn.h"
 #include "support/TestSupport.h"
@@ -9,6 +9,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlServerLogin.h"
 #include "platform/system/Kerberos.h"
+#include "schema/DataModule1.h"
+#include "schema/WarehouseTables.h"
 
 #include <QElapsedTimer>
 #include <QSqlRecord>
@@ -216,6 +218,45 @@ private slots:
         QCOMPARE(p[5].type, QStringLiteral("bit"));
         QCOMPARE(p[5].value, QVariant(true));
         QVERIFY2(p[6].value.isNull(), qPrintable(p[6].type));
+    }
+
+    // The firm names of a register made by an older build (60 characters) are widened by the
+    // start-up's upgrades on SQL Server too; a register already wide is left alone.
+    void firmNamesWidenedAtStartUp_data() {
+        QTest::addColumn<int>("storedWidth");
+        QTest::newRow("60: widened") << 60;
+        QTest::newRow("already 150: left") << schema::kFirmaAdiGenisligi;
+    }
+    void firmNamesWidenedAtStartUp() {
+        QFETCH(int, storedWidth);
+        SqlServerStandIn s;
+        testing::TdsResult id;
+        id.columns = {{QStringLiteral("id"), TdsColumn::Int}};
+        id.rows << QVariantList{77};
+        s.addResult(QStringLiteral("SELECT id FROM SYSOBJECTS WHERE name = 'ANT_BEYANNAME'"), id);
+        testing::TdsResult var;
+        var.columns = {{QStringLiteral("x"), TdsColumn::Int}};
+        var.rows << QVariantList{1};
+        const QStringList firmalar{QStringLiteral("FIRMA"), QStringLiteral("TASIYICIFIRMA"),
+                                   QStringLiteral("ANTREPOSAHIBI")};
+        for (const QString& kolon : firmalar)
+            s.addResult(QStringLiteral("name = '%1' AND id = 77 and length = %2").arg(kolon).arg(storedWidth), var);
+        {
+            TDM1 dm;
+            dm.TarvoDB.openSqlServer(loginTo(s));
+            dm.KolonlariGuncelle();
+        }
+        QStringList alter;
+        for (const auto& r : s.requests())
+            if (r.sql.contains(QStringLiteral("ALTER COLUMN"))) alter << r.sql.mid(r.sql.indexOf(QStringLiteral("ALTER")));
+        if (storedWidth != 60) {
+            QVERIFY2(alter.filter(QStringLiteral("FIRMA")).isEmpty() && alter.filter(QStringLiteral("SAHIBI")).isEmpty(),
+                     qPrintable(alter.join(u'\n')));
+            return;
+        }
+        for (const QString& kolon : firmalar)
+            QVERIFY2(alter.contains(QStringLiteral("ALTER TABLE ANT_BEYANNAME ALTER COLUMN %1 varchar(150) null").arg(kolon)),
+                     qPrintable(alter.join(u'\n')));
     }
 
     // A server that takes the connection and never answers: the driver's login time-out, one

@@ -78,6 +78,8 @@ private slots:
         // columns, types and widths
         QCOMPARE(declaredType(c, QStringLiteral("ANT_BEYANNAME"), QStringLiteral("TESCILNO")), QStringLiteral("varchar(24)"));
         QCOMPARE(declaredType(c, QStringLiteral("ANT_BEYANNAME"), QStringLiteral("SAYIMTUTANAKNUMARASI")), QStringLiteral("bigint"));
+        for (const char* firma : {"FIRMA", "TASIYICIFIRMA", "ANTREPOSAHIBI"})
+            QCOMPARE(declaredType(c, QStringLiteral("ANT_BEYANNAME"), QString::fromLatin1(firma)), QStringLiteral("varchar(150)"));
         QCOMPARE(declaredType(c, QStringLiteral("ANT_HAREKET"), QStringLiteral("TICARITANIMI")), QStringLiteral("varchar(210)"));
         QCOMPARE(declaredType(c, QStringLiteral("ANT_ACMA"), QStringLiteral("BILGININTANIMI")), QStringLiteral("varchar(100)"));
         QCOMPARE(declaredType(c, QStringLiteral("ANT_SABITLER"), QStringLiteral("EXTSERVIS4SIFRE")), QStringLiteral("varchar(100)"));
@@ -171,6 +173,9 @@ private slots:
         // data kept, old rows get the defaults, new rows without the columns get them too
         QCOMPARE(scalar(c, QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME WHERE DEVIR = 0 AND SAYIMTUTANAKKG = 0")).toInt(), 2);
         QCOMPARE(scalar(c, QStringLiteral("SELECT FIRMA FROM ANT_BEYANNAME WHERE DOSYASIRA = 2")).toString(), QStringLiteral("ÖTEKİ FİRMA"));
+        // firm names widened, the one already there and the two added at 60
+        for (const char* firma : {"FIRMA", "TASIYICIFIRMA", "ANTREPOSAHIBI"})
+            QCOMPARE(declaredType(c, QStringLiteral("ANT_BEYANNAME"), QString::fromLatin1(firma)), QStringLiteral("varchar(150)"));
         QCOMPARE(scalar(c, QStringLiteral("SELECT OZETBEYANNO FROM ANT_OZETBEYAN")).toString(), QStringLiteral("1234567890123456"));
         c.execute(QStringLiteral("INSERT INTO ANT_BEYANNAME (DOSYAYIL, DOSYASIRA) VALUES (2020, 1)"));
         QCOMPARE(scalar(c, QStringLiteral("SELECT DEVIR FROM ANT_BEYANNAME WHERE DOSYAYIL = 2020")).toInt(), 0);
@@ -182,6 +187,15 @@ private slots:
         QCOMPARE(scalar(c, QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_list('ANT_HAREKET')")).toInt(), 1);
         QCOMPARE(scalar(c, QStringLiteral("SELECT COUNT(*) FROM ANT_SABITLER")).toInt(), 1);
         QCOMPARE(declaredType(c, QStringLiteral("ANT_SABITLER"), QStringLiteral("RAPORLINK")), QStringLiteral("varchar(255)"));
+        c.close();
+
+        // the upgraded database is not changed again
+        const QStringList before = schemaOf(tmp.path());
+        {
+            TDM1 dm;
+            QCOMPARE(startup::BaslangicSirasi(dm, sqliteAyar(tmp.path()), girisBasarili()), int(startup::Devam));
+        }
+        QCOMPARE(schemaOf(tmp.path()), before);
     }
 
     void buildStampAndSettings() {

@@ -716,6 +716,92 @@ private slots:
         QCOMPARE(ds.value(QStringLiteral("DOSYASIRA")).toInt(), 1);
     }
 
+    // A consignee's name longer than the 60 characters of older registers arrives whole, from
+    // the customs database and from a web answer alike.
+    void longConsigneeArrivesWhole_data() {
+        QTest::addColumn<bool>("web");
+        QTest::newRow("customs database") << false;
+        QTest::newRow("web") << true;
+    }
+    void longConsigneeArrivesWhole() {
+        QFETCH(bool, web);
+        const QString alici =
+            QStringLiteral("AKDENİZ ULUSLARARASI GIDA TARIM HAYVANCILIK SANAYİ VE DIŞ TİCARET ANONİM ŞİRKETİ.");
+        QCOMPARE(alici.size(), 81);
+        std::optional<testing::WebServisi> servis;
+        if (web) {
+            servis.emplace();
+            testing::gumrukBeyannamesiEkle(servis->gumruk(), QStringLiteral("T1"), 2, 1, 1);
+            servis->gumruk().execute(QStringLiteral("UPDATE ADRES SET ADI = :A"), {alici});
+            webKaynagi(servis->adres());
+        } else {
+            testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("T1"), .aliciAdresId = testing::adresEkle(c(), alici)});
+        }
+        yeniIslem(QStringLiteral("T1"));
+        QVERIFY(!ac(QStringLiteral("T1"), true, web ? webdenGetir : getir));
+        QCOMPARE(m_mesajlar->texts().size(), 1); // the question only
+        QCOMPARE(testing::scalar(c(), QStringLiteral("SELECT FIRMA FROM ANT_BEYANNAME")).toString(), alici);
+    }
+
+    // A weight or amount too large for numeric(18,2), from the customs database or from a web
+    // answer, refuses the whole declaration with a message naming the column; nothing is
+    // written, no infinity reaches the register.
+    void numbersOutOfRangeWriteNothing_data() {
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<QString>("kaynak"); // the source statement that puts the value in
+        QTest::addColumn<QString>("kolon");  // named in the message
+        QTest::newRow("customs database, header 1e20")
+            << false << "UPDATE DOSYALAR SET BRUTAGIRLIK = 1e20" << "BRUTKG";
+        QTest::newRow("customs database, item infinite")
+            << false << "UPDATE KALEMLER SET NETAGIRLIK = 9e999 WHERE KALEMSIRANO = 2" << "NETKG";
+        QTest::newRow("customs database, guarantee 10^16")
+            << false << "UPDATE TEMINAT SET TOPLAMTEMINATTUTARI = 10000000000000000" << "TEMINATTUTARI";
+        QTest::newRow("web, header 1e308") << true << "UPDATE DOSYALAR SET BRUTAGIRLIK = 1e308" << "BRUTKG";
+        QTest::newRow("web, item twenty nines")
+            << true << "UPDATE KALEMLER SET MIKTAR31 = 99999999999999999999 WHERE KALEMSIRANO = 2" << "MIKTAR31";
+    }
+    void numbersOutOfRangeWriteNothing() {
+        QFETCH(bool, web);
+        QFETCH(QString, kaynak);
+        QFETCH(QString, kolon);
+        std::optional<testing::WebServisi> servis;
+        db::Connection* gumruk = &c();
+        if (web) {
+            servis.emplace();
+            gumruk = &servis->gumruk();
+            testing::gumrukBeyannamesiEkle(*gumruk, QStringLiteral("T1"), 3, 1, 1);
+            webKaynagi(servis->adres());
+        } else {
+            testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("T1"),
+                                     .kalemSiraNolari = {1, 2, 3},
+                                     .ozetBeyanSayisi = 1,
+                                     .teminatSayisi = 1});
+        }
+        gumruk->execute(kaynak);
+        db::Dataset& ds = yeniIslem(QStringLiteral("T1"));
+        Gorunen g;
+        QVERIFY(ac(QStringLiteral("T1"), true, web ? webdenGetir : getir, &g));
+        QVERIFY(!g.acikKaldi);
+        QCOMPARE(m_mesajlar->texts().size(), 2);
+        const QString mesaj = m_mesajlar->texts().last();
+        QVERIFY2(mesaj.startsWith(QStringLiteral("HATA: Beyanname getirilemedi! (") + kolon + u' '), qPrintable(mesaj));
+        QVERIFY(!c().inTransaction());
+        for (const char* t : {"ANT_BEYANNAME", "ANT_HAREKET", "ANT_ACMA", "ANT_OZETBEYAN", "ANT_TEMINAT"})
+            QVERIFY2(say(c(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))) == 0, t);
+        QCOMPARE(ds.state(), db::Dataset::State::Insert);
+        QVERIFY(ds.value(QStringLiteral("BRUTKG")).isNull());
+
+        // the same declaration within range arrives
+        gumruk->execute(QStringLiteral("UPDATE DOSYALAR SET BRUTAGIRLIK = 9999999999999998"));
+        gumruk->execute(QStringLiteral("UPDATE KALEMLER SET NETAGIRLIK = 1, MIKTAR31 = 1"));
+        gumruk->execute(QStringLiteral("UPDATE TEMINAT SET TOPLAMTEMINATTUTARI = -9999999999999998"));
+        QVERIFY(!ac(QStringLiteral("T1"), true, web ? webdenGetir : getir));
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_HAREKET")), 3);
+        QCOMPARE(testing::scalar(c(), QStringLiteral("SELECT BRUTKG FROM ANT_BEYANNAME")).toDouble(), 9999999999999998.0);
+        QCOMPARE(testing::scalar(c(), QStringLiteral("SELECT TEMINATTUTARI FROM ANT_TEMINAT")).toDouble(),
+                 -9999999999999998.0);
+    }
+
     // Every key typed into the number is upper-cased the Turkish way.
     void theNumberIsUpperCasedAsTyped() {
         testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("24İM1")});

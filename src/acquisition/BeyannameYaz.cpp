@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/Dialect.h"
 #include "schema/DataModule1.h"
 
@@ -16,7 +17,8 @@ namespace acquisition {
 namespace {
 
 // A value as the column takes it; NULL stays NULL. The same rules as the data-aware datasets:
-// text longer than the column is refused rather than cut, decimals keep two places.
+// text longer than the column is refused rather than cut, decimals keep two places and must
+// fit numeric(18,2).
 QVariant kolonDegeri(const db::FieldDef& f, const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {};
     switch (f.type) {
@@ -48,13 +50,8 @@ QVariant kolonDegeri(const db::FieldDef& f, const QVariant& v) {
                 QStringLiteral("%1 alanı için geçersiz tam sayı: %2").arg(f.name, v.toString()));
         return f.type == db::FieldType::Integer ? QVariant(int(n)) : QVariant(n);
     }
-    case db::FieldType::Decimal: {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            throw db::DbError(QStringLiteral("%1 alanı için geçersiz sayı: %2").arg(f.name, v.toString()));
-        return std::round(d * 100.0) / 100.0;
-    }
+    case db::FieldType::Decimal:
+        return db::decimalValue(f, v);
     case db::FieldType::DateTime: {
         QDateTime dt =
             v.typeId() == QMetaType::QString ? db::parseDateTimeText(v.toString()) : v.toDateTime();

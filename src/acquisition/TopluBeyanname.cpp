@@ -7,6 +7,7 @@
 #include "platform/db/Rows.h"
 #include "platform/system/Clock.h"
 #include "schema/DataModule1.h"
+#include "schema/WarehouseTables.h"
 
 #include <QStringList>
 
@@ -110,8 +111,8 @@ void TopluListeyiAc(TDM1& dm, db::Dataset& liste, const TopluFiltre& filtre,
         FieldDef::integer(QStringLiteral("ALICIADRESID")),
         FieldDef::text(QStringLiteral("ESYANINBULUNDUGUYER"), 40),
         FieldDef::calcText(QStringLiteral("DOSYANOSTR"), 16),
-        FieldDef::calcText(QStringLiteral("GONDERICIADISTR"), 60),
-        FieldDef::calcText(QStringLiteral("ALICIADISTR"), 60),
+        FieldDef::calcText(QStringLiteral("GONDERICIADISTR"), schema::kFirmaAdiGenisligi),
+        FieldDef::calcText(QStringLiteral("ALICIADISTR"), schema::kFirmaAdiGenisligi),
         FieldDef::calcText(QStringLiteral("STATUSTR"), 8),
         FieldDef::calcText(QStringLiteral("GIRISCIKISSTR"), 5),
         FieldDef::calcText(QStringLiteral("HATANEDENI"), 255),
@@ -122,9 +123,9 @@ void TopluListeyiAc(TDM1& dm, db::Dataset& liste, const TopluFiltre& filtre,
                         FormatDosyaNo(ds.value(QStringLiteral("DOSYAYIL")).toInt(),
                                       ds.value(QStringLiteral("DOSYANO")).toInt()));
         ds.setCalcValue(QStringLiteral("GONDERICIADISTR"),
-                        IsimGetir(metin(ds.value(QStringLiteral("GONDERICIADRESID")))).left(60));
+                        IsimGetir(metin(ds.value(QStringLiteral("GONDERICIADRESID")))));
         ds.setCalcValue(QStringLiteral("ALICIADISTR"),
-                        IsimGetir(metin(ds.value(QStringLiteral("ALICIADRESID")))).left(60));
+                        IsimGetir(metin(ds.value(QStringLiteral("ALICIADRESID")))));
         const QString neden =
             hataNedeni ? hataNedeni(ds.value(QStringLiteral("DOSYAID")).toInt()) : QString();
         const bool islenmis = islemVar(dm, ds.value(QStringLiteral("TESCILNO")).toString());

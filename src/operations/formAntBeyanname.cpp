@@ -358,8 +358,16 @@ void TfrmAntBeyanname::yaz(const QString& alan, const QVariant& deger) {
     const int i = ds.fieldIndex(alan);
     if (i >= 0 && v.typeId() == QMetaType::QString) {
         const db::FieldDef& f = ds.fields().at(i);
-        // a name taken from a code table may be longer than the column keeps
-        if (f.type == db::FieldType::Text && f.width > 0) v = v.toString().left(f.width);
+        // a name taken from a code table may be longer than the column keeps: what fits, and
+        // the user is told
+        if (f.type == db::FieldType::Text && f.width > 0 && v.toString().size() > f.width) {
+            ui::ShowMessage(QStringLiteral("BİLGİ: Seçilen ad %1 alanına sığmadı. Alan en fazla %2 karakter "
+                                           "alır; adın ilk %2 karakteri alındı, kalan %3 karakteri alınmadı.")
+                                .arg(alanlar->row(alan) ? alanlar->row(alan)->caption : alan)
+                                .arg(f.width)
+                                .arg(v.toString().size() - f.width));
+            v = v.toString().left(f.width);
+        }
         if (v.toString().isEmpty()) v = QVariant(); // as an emptied edit writes it
     }
     if (ds.value(alan) != v) ds.setValue(alan, v);

@@ -41,12 +41,16 @@ startup::Komut YazdirKomutu() {
         }
         const RaporTuru tur =
             a.degerler.value(0) == QStringLiteral("label") ? RaporTuru::Etiket : RaporTuru::SayimTutanagi;
+        QStringList bildirimler;
         try {
-            RaporPdfYaz(dm, id, tur, a.secenek(kPdf));
+            bildirimler = RaporPdfYaz(dm, id, tur, a.secenek(kPdf));
         } catch (const report::ReportError& e) {
             ui::ShowMessage(e.message());
             return int(startup::KomutBasarisiz);
         }
+        // the file is whole; what the reader must know is said on standard error
+        for (const QString& b : std::as_const(bildirimler))
+            ui::ShowMessage(b);
         out << dosyaNo << '\t' << a.secenek(kPdf) << Qt::endl;
         return int(startup::KomutTamam);
     };

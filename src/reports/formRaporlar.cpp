@@ -150,13 +150,26 @@ void a5Yatay(report::Report& r, const QString& baslik) {
     // the minute fits one sheet: the footer may take the blank lower part of the notes box
     r.detail.mayShrink = true;
     r.zoom = 140;
+
+    // a sheet that continues the notes: which minute it belongs to
+    Band& d = r.continuationHeader;
+    d.height = 22.0;
+    d.items << etiket(1.1, 0, QStringLiteral("SAYIM TUTANAĞI (devamı)"), yazi(QStringLiteral("Arial"), 14, true),
+                      190.8, Align::Center)
+            << etiket(14.0, 1.1, QStringLiteral("Notlar (devamı):")) << etiket(14.0, 147.9, QStringLiteral("Sayı:"))
+            << alan(QStringLiteral("SAYIMTUTANAKNUMARASI"), 14.0, 157.7, 30.7, Align::Left);
 }
 
 void notlar(Band& b, double yukseklik) {
     b.items << etiket(47.4, 1.1, QStringLiteral("Notlar:"));
     b.items << etiket(53.4, 1.1, QStringLiteral("1)"), notYazisi(false));
     b.items << etiket(57.7, 1.1, QStringLiteral("2)"), notYazisi(false));
-    b.items << memo(QStringLiteral("QRMemoNotlar"), 53.4, 5.8, 181.8, yukseklik, notYazisi(true));
+    Item notKutusu = memo(QStringLiteral("QRMemoNotlar"), 53.4, 5.8, 181.8, yukseklik, notYazisi(true));
+    // notes that do not fit the sheet go on on the next one; the signatures stay with the minute
+    notKutusu.continues = true;
+    notKutusu.continuedMark = QStringLiteral("(devamı sonraki sayfada)");
+    notKutusu.continuedNotice = reports::NotlarDevamEdiyor;
+    b.items << notKutusu;
 }
 
 void sayiVeTarih(Band& b, const QString& tarihBasligi) {
@@ -245,8 +258,11 @@ void etiketDuzeni(report::Report& r) {
         it.shrinkToFit = true;
         return it;
     };
-    b.items << etiket(16.9, 5.3, QStringLiteral("FİRMA     :"), calibri(48, true))
-            << deger(QStringLiteral("FIRMA"), 19.8, 81.8, calibri(40, false))
+    // a long firm name wraps onto the lines above the declaration number, whole
+    Item firma = memo(QStringLiteral("FIRMA"), 19.8, 81.8, kEtiketGenisligi - 81.8, 48.7 - 19.8, calibri(40, false),
+                      QStringLiteral("FIRMA"));
+    firma.minShrink = 0.25;
+    b.items << etiket(16.9, 5.3, QStringLiteral("FİRMA     :"), calibri(48, true)) << firma
             << etiket(52.9, 5.8, QStringLiteral("ANT.BEY.NO:"), calibri(36, true))
             << deger(QStringLiteral("TESCILNO"), 48.7, 82.0, calibri(52, true))
             << etiket(92.3, 5.0, QStringLiteral("ANT.BEY.TARİHİ :"), calibri(28, true))
@@ -423,7 +439,7 @@ void EtiketKomutu(QWidget* editor, TDM1& dm, const std::function<bool()>& kaydet
     });
 }
 
-void RaporPdfYaz(TDM1& dm, int antBeyannameId, RaporTuru tur, const QString& pdfPath) {
+QStringList RaporPdfYaz(TDM1& dm, int antBeyannameId, RaporTuru tur, const QString& pdfPath) {
     Katman katman = Katman::Etiket;
     {
         RaporVeriKumesi veri(dm, antBeyannameId);
@@ -442,7 +458,9 @@ void RaporPdfYaz(TDM1& dm, int antBeyannameId, RaporTuru tur, const QString& pdf
     if (katman == Katman::CikisSayimTutanagi) hareket.emplace(dm.AQANT_Hareket, antBeyannameId);
     RaporVeriKumesi veri(dm, antBeyannameId);
     auto kap = std::make_unique<TfrmRaporlar>(dm);
-    report::writePdf(report::prepare(katmanRaporu(*kap, katman)), pdfPath);
+    const report::PreparedReport hazir = report::prepare(katmanRaporu(*kap, katman));
+    report::writePdf(hazir, pdfPath);
+    return hazir.notices;
 }
 
 int IslemBul(TDM1& dm, const QString& dosyaNo) {

@@ -56,10 +56,17 @@ void SayimTutanagiOnizle(QWidget* parent, TDM1& dm, int antBeyannameId);
 void EtiketOnizle(QWidget* parent, TDM1& dm, int antBeyannameId);
 void RaporOnizle(QWidget* parent, TDM1& dm, int antBeyannameId, Katman katman);
 
+// What the count report's preview and an unattended print tell when the notes go on on a
+// following sheet; %1 is the number of pages.
+inline const QString NotlarDevamEdiyor =
+    QStringLiteral("BİLGİ: Notlar tek sayfaya sığmadı; sonraki sayfada devam ediyor. Sayım tutanağı %1 "
+                   "sayfadır, imzalar ilk sayfadadır.");
+
 // Writes the operation's count report (the layout of its direction) or its label to a PDF
-// file without a window. Throws db::DbError, or report::ReportError when the operation is
+// file without a window; gives what the reader must be told about it (notes continued on a
+// following sheet). Throws db::DbError, or report::ReportError when the operation is
 // missing, has no count-report direction or the file cannot be written.
-void RaporPdfYaz(TDM1& dm, int antBeyannameId, RaporTuru tur, const QString& pdfPath);
+QStringList RaporPdfYaz(TDM1& dm, int antBeyannameId, RaporTuru tur, const QString& pdfPath);
 
 // The operation filed under "YYYY/NNNNNN" as the list shows it; 0 when there is none.
 int IslemBul(TDM1& dm, const QString& dosyaNo);

@@ -9,6 +9,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
+#include "schema/WarehouseTables.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -214,8 +215,8 @@ reports::StokFiltresi TStokDurumuPaneli::filtre() const {
     reports::StokFiltresi f;
     f.stokTarihi = dtStokTarihi->date();
     f.antrepoKodu = edAntrepoKodu->text().trimmed();
-    // the firm as the register stores it: names are kept to 60 characters
-    f.firma = edFirma->text().left(60);
+    // the firm as the register stores it
+    f.firma = edFirma->text().left(schema::kFirmaAdiGenisligi);
     f.yalnizKalanlar = chkKalanlar->isChecked();
     f.gundenEski = chkGunden->isChecked() ? spGun->value() : -1;
     return f;

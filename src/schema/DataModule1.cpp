@@ -50,9 +50,9 @@ const db::FieldList& beyannameFields() {
         FieldDef::text(QStringLiteral("REJIMKODU"), 4),
         FieldDef::decimal(QStringLiteral("BRUTKG")),
         FieldDef::decimal(QStringLiteral("NETKG")),
-        FieldDef::text(QStringLiteral("FIRMA"), 60),
-        FieldDef::text(QStringLiteral("TASIYICIFIRMA"), 60),
-        FieldDef::text(QStringLiteral("ANTREPOSAHIBI"), 60),
+        FieldDef::text(QStringLiteral("FIRMA"), schema::kFirmaAdiGenisligi),
+        FieldDef::text(QStringLiteral("TASIYICIFIRMA"), schema::kFirmaAdiGenisligi),
+        FieldDef::text(QStringLiteral("ANTREPOSAHIBI"), schema::kFirmaAdiGenisligi),
         FieldDef::text(QStringLiteral("CIKISTAKIARACINTIPININKODU"), 1),
         FieldDef::calcText(QStringLiteral("CIKISTAKIARACINTIPISTR"), 20),
         FieldDef::text(QStringLiteral("CIKISTAKIARACINKIMLIGI"), 35),
@@ -342,6 +342,9 @@ void TDM1::KolonlariGuncelle() {
     TabloKolonEkleWithValues(B, QStringLiteral("SAYIMTUTANAKKG"), QStringLiteral("int"), n, QStringLiteral("0"));
     TabloStringKolonGuncelle(QStringLiteral("ANT_ACMA"), QStringLiteral("ACILACAKBEYANNAMENUMARASI"), 16, 20, n);
     TabloStringKolonGuncelle(B, QStringLiteral("TESCILNO"), 20, 24, n);
+    // firm names are taken over whole from the customs product's firm register
+    for (const char* kolon : {"FIRMA", "TASIYICIFIRMA", "ANTREPOSAHIBI"})
+        TabloStringKolonGuncelle(B, QString::fromLatin1(kolon), 60, schema::kFirmaAdiGenisligi, n);
 }
 
 void TDM1::DosyaNoKilidiIle(const std::function<void()>& work, int waitMs) {

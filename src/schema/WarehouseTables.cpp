@@ -6,6 +6,9 @@ namespace {
 
 db::ColumnDef id(const char* n) { return {QString::fromLatin1(n), QStringLiteral("int"), true}; }
 db::ColumnDef col(const char* n, const char* type) { return {QString::fromLatin1(n), QString::fromLatin1(type), false}; }
+db::ColumnDef firma(const char* n) {
+    return {QString::fromLatin1(n), QStringLiteral("varchar(%1)").arg(kFirmaAdiGenisligi), false};
+}
 
 QList<db::TableDef> build() {
     QList<db::TableDef> t;
@@ -27,9 +30,9 @@ QList<db::TableDef> build() {
                col("SAYIMTUTANAKNUMARASI", "bigint"),
                col("GUMRUKTUTANAKNO", "varchar(20)"),
                col("GUMRUKTUTANAKTARIHI", "datetime"),
-               col("FIRMA", "varchar(60)"),
-               col("TASIYICIFIRMA", "varchar(60)"),
-               col("ANTREPOSAHIBI", "varchar(60)"),
+               firma("FIRMA"),
+               firma("TASIYICIFIRMA"),
+               firma("ANTREPOSAHIBI"),
                col("CIKISTAKIARACINTIPININKODU", "varchar(1)"),
                col("CIKISTAKIARACINKIMLIGI", "varchar(35)"),
                col("KAPESYACINSI", "varchar(30)"),

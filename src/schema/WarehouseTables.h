@@ -6,6 +6,10 @@
 
 namespace schema {
 
+// Characters of a firm name (FIRMA, TASIYICIFIRMA, ANTREPOSAHIBI): the names of the customs
+// product's firm register are taken over whole. Older registers held 60; start-up widens them.
+constexpr int kFirmaAdiGenisligi = 150;
+
 // The six warehouse tables in creation order, parents before children.
 const QList<db::TableDef>& warehouseTables();
 

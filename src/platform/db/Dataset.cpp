@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
 
@@ -646,13 +647,8 @@ QVariant Dataset::normalized(int index, const QVariant& v) const {
             throw DbError(QStringLiteral("%1 alanı için geçersiz tam sayı: %2").arg(f.name, v.toString()));
         return n;
     }
-    case FieldType::Decimal: {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            throw DbError(QStringLiteral("%1 alanı için geçersiz sayı: %2").arg(f.name, v.toString()));
-        return std::round(d * 100.0) / 100.0; // numeric(18,2)
-    }
+    case FieldType::Decimal:
+        return decimalValue(f, v); // numeric(18,2)
     case FieldType::Boolean:
         return v.toBool();
     case FieldType::DateTime: {

@@ -30,6 +30,32 @@ QFont font(double points, bool bold = false) {
     return f;
 }
 
+// A value as the page shows it: every character stays, the invisible ones become visible.
+// A control character is written as its name (<NUL>, <ESC>, <DEL>), a format character such
+// as a direction override as its code (<U+202E>), so that it neither vanishes nor turns the
+// rest around; line breaks and tabs are blanks in a one-line cell.
+QString visible(const QString& text) {
+    static const char* const names[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                        "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                        "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                        "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            out += u' ';
+        else if (c < 0x20)
+            out += u'<' + QLatin1String(names[c]) + u'>';
+        else if (c == 0x7F)
+            out += QStringLiteral("<DEL>");
+        else if (QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_Format)
+            out += QStringLiteral("<U+%1>").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
 bool rightAligned(CellType t) {
     return t == CellType::Integer || t == CellType::Decimal;
 }
@@ -135,9 +161,9 @@ Outcome writePdf(QIODevice& out, const TableSource& table, const Heading& headin
         const QFontMetricsF fm(font(kLargest), &writer);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols.size(); ++c)
-                keepLongest(longest[c], table.text(r, c));
+                keepLongest(longest[c], visible(table.text(r, c)));
             for (qsizetype k = 0; k < nText; ++k) {
-                const QString t = table.text(r, textCols[k]);
+                const QString t = visible(table.text(r, textCols[k]));
                 for (const QString& w : words(t))
                     keepLongest(longestWords[textCols[k]], w);
                 advance[r * nText + k] = float(fm.horizontalAdvance(t));
@@ -243,7 +269,7 @@ Outcome writePdf(QIODevice& out, const TableSource& table, const Heading& headin
         double h = fm.height();
         for (int c = 0; !cut && c < cols.size(); ++c)
             if (cols[c].type == CellType::Text)
-                h = std::max(h, textHeight(fm, table.text(r, c), widths[c] - 2 * pad));
+                h = std::max(h, textHeight(fm, visible(table.text(r, c)), widths[c] - 2 * pad));
         rowH[r] = std::min(h + 2 * vpad, bodyH); // a row never taller than a page
         if (used > 0 && used + rowH[r] > bodyH) {
             pageStart << r;
@@ -300,7 +326,7 @@ Outcome writePdf(QIODevice& out, const TableSource& table, const Heading& headin
             p.setPen(Qt::black);
             for (int c = 0; c < cols.size(); ++c) {
                 const double w = widths[c] - 2 * pad;
-                const QString t = table.text(r, c);
+                const QString t = visible(table.text(r, c));
                 const QRectF cell(left[c] + pad, y + vpad, w, rowH[r] - 2 * vpad);
                 if (cut)
                     p.drawText(cell, Qt::AlignTop | align(c), fm.elidedText(t, Qt::ElideRight, w));

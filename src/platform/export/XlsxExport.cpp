@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace exporter::detail {
 
@@ -24,6 +25,29 @@ QString sheetName(const QString& title) {
     s = s.simplified().left(31).trimmed();
     if (s.startsWith(u'\'')) s.remove(0, 1);
     return s.isEmpty() ? QStringLiteral("Liste") : s;
+}
+
+constexpr int kCellMax = 32767; // characters a cell holds
+
+// A cell's text as the sheet's XML holds it. XML has no room for most control characters, and
+// the library passes text as C strings, which end at a NUL: each such character is written
+// in the spreadsheet's own escape _xHHHH_, and a text that looks like an escape has its
+// underscore escaped, so that a reader gets every character back.
+QByteArray cellText(const QString& text) {
+    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString s = text;
+    s.replace(escapeLike, QStringLiteral("_x005F_\\1"));
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : std::as_const(s)) {
+        const char16_t u = c.unicode();
+        const bool xmlSafe = (u >= 0x20 && u != 0xFFFE && u != 0xFFFF) || u == u'\t' || u == u'\n' || u == u'\r';
+        if (xmlSafe)
+            out += c;
+        else
+            out += QStringLiteral("_x") + QString::number(u, 16).toUpper().rightJustified(4, u'0') + u'_';
+    }
+    return out.toUtf8();
 }
 
 class Workbook {
@@ -190,10 +214,16 @@ Outcome writeXlsx(QIODevice& out, const TableSource& table, const Heading& headi
                 e = worksheet_write_number(ws, row, col, double(v.toLongLong()), integer);
                 len = int(QString::number(v.toLongLong()).size());
                 break;
-            case CellType::Decimal:
-                e = worksheet_write_number(ws, row, col, v.toDouble(), decimal);
-                len = int(decimalText(v.toDouble(), true).size());
+            case CellType::Decimal: {
+                const double d = v.toDouble();
+                const QString shown = decimalText(d, true);
+                // a value that is no number (infinity from an older register) stays as text:
+                // a number cell holding it makes the file unreadable
+                e = std::isfinite(d) ? worksheet_write_number(ws, row, col, d, decimal)
+                                     : worksheet_write_string(ws, row, col, shown.toUtf8().constData(), nullptr);
+                len = int(shown.size());
                 break;
+            }
             case CellType::DateTime: {
                 const QDateTime dt = v.toDateTime();
                 if (!dt.isValid()) break;
@@ -203,10 +233,17 @@ Outcome writeXlsx(QIODevice& out, const TableSource& table, const Heading& headi
                 break;
             }
             case CellType::Text: {
-                QString s = v.toString();
+                const QString s = v.toString();
                 if (s.isEmpty()) break;
-                s.truncate(32767); // the most a cell holds
-                e = worksheet_write_string(ws, row, col, s.toUtf8().constData(), nullptr);
+                const QByteArray text = cellText(s);
+                // a value is never cut
+                if (QString::fromUtf8(text).size() > kCellMax)
+                    return failed(QStringLiteral("%1. satırın \"%2\" değeri bir hücreye sığmıyor (en çok %3 "
+                                                 "karakter).")
+                                      .arg(r + 1)
+                                      .arg(cols[c].caption)
+                                      .arg(kCellMax));
+                e = worksheet_write_string(ws, row, col, text.constData(), nullptr);
                 len = int(s.size());
                 break;
             }

@@ -111,6 +111,16 @@ PreviewDialog::PreviewDialog(PreparedReport prepared, int zoom, bool fitToWindow
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
+    if (!m_prepared.notices.isEmpty()) {
+        // what the pages alone do not say, e.g. a text continued on a following page
+        auto* notice = new QLabel(m_prepared.notices.join(u'\n'), this);
+        notice->setObjectName(QStringLiteral("noticeLabel"));
+        notice->setWordWrap(true);
+        notice->setTextFormat(Qt::PlainText);
+        notice->setMargin(6);
+        notice->setStyleSheet(QStringLiteral("background: #fff4c2; color: black;"));
+        layout->addWidget(notice);
+    }
     layout->addWidget(m_scroll, 1);
     render();
 }

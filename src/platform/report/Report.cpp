@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +23,6 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 // Layout is measured at the PDF's resolution so that the pages do not depend on the screen.
 constexpr int kLayoutDpi = 1200;
-constexpr double kSmallestShrink = 0.5; // a text never shrinks below half its size
 
 const QPaintDevice* layoutDevice() {
     static QImage img = [] {
@@ -66,16 +66,16 @@ QFont fittedFont(const Item& it, const QPaintDevice* device, double dpi) {
     if (it.kind == Item::Kind::Memo) {
         if (it.height <= 0) return it.font;
         double factor = 1.0;
-        while (factor > kSmallestShrink &&
+        while (factor > it.minShrink &&
                memoTextHeightMm(it, scaled(it.font, factor), device, dpi) > it.height)
             factor -= 0.05;
-        return scaled(it.font, std::max(factor, kSmallestShrink));
+        return scaled(it.font, std::max(factor, it.minShrink));
     }
     const double room = it.width > 0 ? it.width : it.maxWidth;
     if (room <= 0) return it.font;
     const double need = QFontMetricsF(it.font, device).horizontalAdvance(it.text) / k;
     if (need <= room) return it.font;
-    return scaled(it.font, std::max(room / need * 0.99, kSmallestShrink));
+    return scaled(it.font, std::max(room / need * 0.99, it.minShrink));
 }
 
 double itemBottomMm(const Item& it) {
@@ -107,6 +107,52 @@ double leastHeightMm(const Band& band) {
     return h;
 }
 
+// A memo's text split where it stops fitting a height in the memo's own font.
+struct Split {
+    QString kept; // closed by the memo's mark when something is left over
+    QString rest;
+};
+
+// The longest beginning of the text, ended where a wrapped line ends, that fits the height
+// with the mark on a line of its own; and the rest. At least one line is kept, so that a
+// text always moves on.
+Split splitMemo(const Item& it, double height) {
+    const double k = kLayoutDpi / kMmPerInch;
+    QString laid = it.text;
+    laid.replace(u'\n', QChar::LineSeparator); // the same length: positions carry over
+    QTextLayout layout(laid, it.font, layoutDevice());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QList<qsizetype> ends;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(it.width * k);
+        ends << line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    const auto upTo = [&](qsizetype end) {
+        QString kept = it.text.left(end);
+        while (!kept.isEmpty() && kept.back().isSpace())
+            kept.chop(1);
+        return it.continuedMark.isEmpty() ? kept : kept + u'\n' + it.continuedMark;
+    };
+    const auto fits = [&](const QString& text) {
+        Item probe = it;
+        probe.text = text;
+        return memoTextHeightMm(probe, it.font, layoutDevice(), kLayoutDpi) <= height + 1e-6;
+    };
+    qsizetype lines = 1;
+    while (lines < ends.size() && fits(upTo(ends[lines]))) ++lines;
+    Split s;
+    const qsizetype end = ends.value(lines - 1, it.text.size());
+    s.rest = it.text.mid(end);
+    while (!s.rest.isEmpty() && s.rest.front().isSpace())
+        s.rest.remove(0, 1);
+    s.kept = s.rest.isEmpty() ? it.text : upTo(end);
+    return s;
+}
+
 // Cuts the band to the given height: memo boxes end there, their text shrinking to fit.
 void cutBand(Band& band, double height) {
     band.height = height;
@@ -136,7 +182,9 @@ public:
 
         if (m_report.pageHeader.height > 0 || !m_report.pageHeader.items.isEmpty()) {
             if (data && rows > 0) data->select(0);
-            place(prepared(m_report.pageHeader, rows > 0 ? 0 : -1), m_report.pageHeader.height);
+            Band header = prepared(m_report.pageHeader, rows > 0 ? 0 : -1);
+            holdBack(header, rows > 0 ? 0 : -1);
+            place(header, m_report.pageHeader.height);
         }
         bool detailOnPage = false;
         for (int row = 0; row < rows; ++row) {
@@ -149,6 +197,7 @@ public:
                 detailOnPage = false;
             }
             if (!fits(band, limit)) fits(band, m_bottom);
+            holdBack(band, row);
             place(band, band.height);
             detailOnPage = true;
         }
@@ -157,12 +206,72 @@ public:
             const double footerTop = m_bottom - footerHeight;
             if (m_y > footerTop + 1e-6) newPage();
             m_y = footerTop;
-            place(prepared(m_report.pageFooter, rows > 0 ? rows - 1 : -1), footerHeight);
+            Band footer = prepared(m_report.pageFooter, rows > 0 ? rows - 1 : -1);
+            holdBack(footer, rows > 0 ? rows - 1 : -1);
+            place(footer, footerHeight);
         }
+        // what did not fit its box follows the last page, the footer staying where it is
+        for (const Rest& r : std::as_const(m_rest))
+            continueText(r);
+        for (const Rest& r : std::as_const(m_rest))
+            if (!r.item.continuedNotice.isEmpty())
+                m_notices << r.item.continuedNotice.arg(m_pages.size());
         return m_pages;
     }
 
+    QStringList notices() const { return m_notices; }
+
 private:
+    // The text of a memo that continues, left over from its box.
+    struct Rest {
+        Item item;
+        QString text;
+        int row;
+    };
+
+    // A memo that continues and does not fit its box even in the smallest font keeps what
+    // fits in its own font; the rest waits for the pages after the last.
+    void holdBack(Band& band, int row) {
+        for (Item& it : band.items) {
+            if (it.kind != Item::Kind::Memo || !it.continues || it.text.isEmpty() || it.height <= 0) continue;
+            if (memoTextHeightMm(it, scaled(it.font, it.minShrink), layoutDevice(), kLayoutDpi) <=
+                it.height + 1e-6)
+                continue;
+            const Split s = splitMemo(it, it.height);
+            if (s.rest.isEmpty()) continue;
+            it.text = s.kept;
+            it.shrinkToFit = false;
+            m_rest.append({it, s.rest, row});
+        }
+    }
+
+    // Pages of one memo's leftover text: the continuation header, then the text in the
+    // memo's place across the page, on as many pages as it takes.
+    void continueText(const Rest& rest) {
+        const Band& header = m_report.continuationHeader;
+        QString text = rest.text;
+        while (!text.isEmpty()) {
+            newPage();
+            if (header.height > 0 || !header.items.isEmpty()) {
+                if (m_report.data && rest.row >= 0) m_report.data->select(rest.row);
+                place(prepared(header, rest.row), header.height);
+            }
+            Item it = rest.item;
+            it.top = 0;
+            it.height = std::max(0.0, m_bottom - m_y);
+            it.text = text;
+            text.clear();
+            if (memoTextHeightMm(it, it.font, layoutDevice(), kLayoutDpi) > it.height + 1e-6) {
+                const Split s = splitMemo(it, it.height);
+                it.text = s.kept;
+                text = s.rest;
+            }
+            Band band;
+            band.items = {it};
+            place(band, it.height);
+        }
+    }
+
     // Whether the band fits above limit, cutting a band that may shrink when that makes it fit.
     bool fits(Band& band, double limit) const {
         if (m_y + band.height <= limit + 1e-6) return true;
@@ -195,6 +304,8 @@ private:
 
     const Report& m_report;
     QList<Page> m_pages;
+    QList<Rest> m_rest;
+    QStringList m_notices;
     double m_top = 0;
     double m_bottom = 0;
     double m_left = 0;
@@ -315,7 +426,9 @@ PreparedReport prepare(const Report& report) {
     out.title = report.title;
     out.pageSizeMm = report.pageSizeMm();
     out.pageLayout = report.pageLayout();
-    out.pages = Paginator(report).run();
+    Paginator paginator(report);
+    out.pages = paginator.run();
+    out.notices = paginator.notices();
     return out;
 }
 

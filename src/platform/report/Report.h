@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <stdexcept>
@@ -58,6 +59,15 @@ struct Item {
     QString field;
     // A text wider (a memo: taller) than its box is drawn in a smaller font rather than cut.
     bool shrinkToFit = false;
+    double minShrink = 0.5; // the smallest a shrinking text gets, of its font size
+    // A memo whose text does not fit its box even in the smallest font prints in its own font
+    // what fits, closed by continuedMark on a line of its own, and the rest continues on pages
+    // after the report's last, each under the report's continuation header. Nothing is cut.
+    bool continues = false;
+    QString continuedMark;
+    // What the reader is told when the text continues (PreparedReport::notices); %1 is the
+    // number of pages of the report.
+    QString continuedNotice;
     double lineWidth = 0.25; // rules and frames, millimetres
 };
 
@@ -107,6 +117,8 @@ struct Report {
     Band pageHeader{Band::Kind::PageHeader, 0, {}, false, {}};
     Band detail{Band::Kind::Detail, 0, {}, false, {}};
     Band pageFooter{Band::Kind::PageFooter, 0, {}, false, {}};
+    // At the top of each page that continues a memo's text (see Item::continues).
+    Band continuationHeader{Band::Kind::PageHeader, 0, {}, false, {}};
     DataSource* data = nullptr;
     // preview
     int zoom = 100; // percent
@@ -131,6 +143,7 @@ struct PreparedReport {
     QSizeF pageSizeMm;
     QPageLayout pageLayout;
     QList<Page> pages;
+    QStringList notices; // what the reader must be told about the pages (a text that continues)
 };
 
 // Display text of a value: dates in the short date format (with the time when it has

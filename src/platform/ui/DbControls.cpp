@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Decimal.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +38,24 @@ QString fieldText(const db::FieldDef* f, const QVariant& v, bool dateOnly = fals
         return QLocale().toString(v.toDouble(), 'f', 2);
     default:
         return v.toString();
+    }
+}
+
+// A one-line field takes no control character nor invisible format character (such as the
+// direction overrides); line breaks and tabs become blanks instead.
+bool isLineSpace(char32_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+}
+bool isControl(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -102,9 +122,17 @@ void FieldLink::showUnlessWriting() {
 // ---- DbEdit
 
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link([this] { showValue(); }) {
-    connect(this, &QLineEdit::textEdited, this, [this] { userEdited(false); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        const QString cut = tidyInput();
+        userEdited(false);
+        m_lastText = text();
+        // told once the row has what was kept
+        if (!cut.isEmpty()) ShowMessage(cut);
+    });
     connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (!m_pending || userEdited(true)) return;
+        const bool refused = m_pending && !userEdited(true);
+        m_typingFrom.reset(); // the next typing begins from the value the row has then
+        if (!refused) return;
         // Refused on the way to another control of this window: back here to type it again.
         // Not when the window itself lost the focus (a dialog opened, the window closes).
         const QWidget* next = QApplication::focusWidget();
@@ -134,11 +162,75 @@ void DbEdit::setAlwaysReadOnly(bool on) {
 
 void DbEdit::showValue() {
     const db::FieldDef* f = fieldDef(m_link);
-    setMaxLength(f && f->type == db::FieldType::Text && f->width > 0 ? f->width : 32767);
     setReadOnly(m_alwaysReadOnly || !m_link.modifiable());
     m_pending = false;
+    m_typingFrom.reset();
     const QString text = fieldText(f, m_link.value(), m_dateOnly);
     if (text != this->text()) setText(text);
+    m_lastText = text;
+}
+
+int DbEdit::fieldWidth() const {
+    const db::FieldDef* f = fieldDef(m_link);
+    return f && f->type == db::FieldType::Text && f->width > 0 ? f->width : 0;
+}
+
+QString DbEdit::caption() const {
+    const QString name = m_caption.isEmpty() ? m_link.fieldName() : m_caption;
+    return name.trimmed().remove(u'&');
+}
+
+// Takes the control characters out of what the user put in, and cuts a text that no longer
+// fits the field back to its width: the characters put in keep their beginning, the text
+// around them stays. Gives the message that says what was left out, or nothing.
+QString DbEdit::tidyInput() {
+    const QString typed = text();
+    QString clean;
+    clean.reserve(typed.size());
+    int cursor = cursorPosition();
+    int at = 0;
+    for (const char32_t c : QStringView(typed).toUcs4()) {
+        const int units = QChar::requiresSurrogates(c) ? 2 : 1;
+        if (isLineSpace(c)) {
+            clean += u' ';
+        } else if (isControl(c)) {
+            if (at < cursor) cursor -= std::min(units, cursor - at);
+        } else {
+            clean += QString::fromUcs4(&c, 1);
+        }
+        at += units;
+    }
+    QString message;
+    const int room = fieldWidth();
+    if (room > 0 && clean.size() > room) {
+        // what was put in: the part that differs from the text before
+        const QString& before = m_lastText;
+        qsizetype head = 0;
+        while (head < before.size() && head < clean.size() && before[head] == clean[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head && tail < clean.size() - head &&
+               before[before.size() - 1 - tail] == clean[clean.size() - 1 - tail])
+            ++tail;
+        const qsizetype added = clean.size() - head - tail;
+        qsizetype keep = std::max<qsizetype>(0, added - (clean.size() - room));
+        if (keep > 0 && clean[head + keep - 1].isHighSurrogate()) --keep; // no half character
+        QString kept = clean.left(head) + clean.mid(head, keep) + clean.right(tail);
+        kept.truncate(room);
+        message = QStringLiteral("BİLGİ: Yapıştırılan metin %1 alanına sığmadı. Alan en fazla %2 karakter "
+                                 "alır; metnin ilk %3 karakteri alındı, kalan %4 karakteri alınmadı.")
+                      .arg(caption())
+                      .arg(room)
+                      .arg(keep)
+                      .arg(added - keep);
+        clean = kept;
+        cursor = int(std::min(head + keep, clean.size()));
+    }
+    if (clean != typed) {
+        setText(clean);
+        setCursorPosition(cursor);
+    }
+    return message;
 }
 
 void DbEdit::setDateOnly(bool on) {
@@ -195,8 +287,7 @@ bool DbEdit::parseTyped(db::FieldType type, const QString& text, QVariant& value
 
 QString DbEdit::refusal(const QString& text) const {
     const db::FieldDef* f = fieldDef(m_link);
-    QString name = m_caption.isEmpty() ? m_link.fieldName() : m_caption;
-    name = name.trimmed().remove(u'&');
+    const QString name = caption();
     switch (f ? f->type : db::FieldType::Text) {
     case db::FieldType::DateTime:
         return QStringLiteral("HATA: '%1' geçerli bir tarih değil! %2 alanına tarihi gün.ay.yıl olarak "
@@ -217,9 +308,13 @@ QString DbEdit::refusal(const QString& text) const {
 
 bool DbEdit::userEdited(bool finished) {
     const db::FieldDef* f = fieldDef(m_link);
+    if (!m_typingFrom) m_typingFrom = m_link.value();
     QVariant v;
     const bool reads = parseTyped(f ? f->type : db::FieldType::Text, text(), v);
-    if (!reads && !finished) {
+    // a number too large for the column waits as a half-typed one does
+    const bool fits = !reads || !f || f->type != db::FieldType::Decimal || v.isNull() ||
+                      db::decimalFits(v.toDouble());
+    if ((!reads || !fits) && !finished) {
         m_pending = true; // half-typed number or date: wait for more
         return true;
     }
@@ -230,11 +325,32 @@ bool DbEdit::userEdited(bool finished) {
         ShowMessage(refusal(typed));
         return false;
     }
+    if (!fits) {
+        // nothing of it stays: the digits that fitted while it was typed go too
+        const QString typed = text();
+        const QVariant before = *m_typingFrom;
+        if (m_link.value() != before) m_link.write(before);
+        showValue();
+        ShowMessage(QStringLiteral("HATA: '%1' %2 alanına sığmaz! Bu alana virgülden önce en fazla 16 "
+                                   "basamaklı bir sayı yazınız.")
+                        .arg(typed, caption()));
+        return false;
+    }
     return m_link.write(v);
 }
 
 bool DbEdit::commitTyped() {
     return !m_pending || userEdited(true);
+}
+
+bool DbEdit::event(QEvent* event) {
+    // a value wider than the edit is shown whole in a tip
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() &&
+        fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 2 * textMargins().left() - 8) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
@@ -244,11 +360,12 @@ void DbEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void DbEdit::keyPressEvent(QKeyEvent* event) {
-    if (m_typedLimit > 0 && !isReadOnly()) {
+    const int limit = m_typedLimit > 0 ? m_typedLimit : fieldWidth();
+    if (limit > 0 && !isReadOnly()) {
         const QString typed = event->text();
         const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
                                !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-        if (printable && text().size() - selectedText().size() + typed.size() > m_typedLimit) {
+        if (printable && text().size() - selectedText().size() + typed.size() > limit) {
             event->accept(); // one character too many: not typed
             return;
         }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QRadioButton;
@@ -49,7 +50,12 @@ private:
 // number or date is written once it reads as one, at the latest when the edit is left.
 // Dates are typed day first: 05.01.2026 or 5.1.2026, a time of day may follow. Text that
 // does not read as the field's number or date is refused with a message when the edit is
-// left: the edit shows the row's value again and nothing is written.
+// left: the edit shows the row's value again and nothing is written. A number too large for
+// its decimal column is refused the same way, and the field gets back the value it had
+// before the typing began.
+// Control characters (NUL, ESC, DEL, direction overrides...) never enter, typed or pasted;
+// line breaks and tabs become blanks. A text field takes no more characters than it holds:
+// typing stops at its width, and a paste that does not fit keeps what fits and says so.
 class DbEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -68,6 +74,10 @@ public:
     // otherwise is not cut.
     void setTypedLimit(int n) { m_typedLimit = n; }
     int typedLimit() const { return m_typedLimit; }
+    // Characters a text field holds (its column's width); 0: no limit. The edit itself takes
+    // text of any length (its maxLength would cut a paste without a word): the width is kept
+    // here, typing stopping at it and a paste cut to it with a message.
+    int fieldWidth() const;
 
     // Writes typed text that is still waiting (a number or date not yet complete). False
     // when it was refused; the message has been shown.
@@ -83,6 +93,7 @@ signals:
     void left();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -90,6 +101,8 @@ private:
     void showValue();
     bool userEdited(bool finished);
     QString refusal(const QString& text) const;
+    QString caption() const;
+    QString tidyInput();
 
     FieldLink m_link;
     QString m_caption;
@@ -97,6 +110,8 @@ private:
     bool m_alwaysReadOnly = false;
     bool m_dateOnly = false;
     bool m_pending = false; // typed text not yet written
+    QString m_lastText;     // the text before the user's last change
+    std::optional<QVariant> m_typingFrom; // the row's value when the typing began
 };
 
 // A multi-line edit of a text field, written as it is typed.

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <QtMath>
 
 namespace ui {
@@ -263,6 +264,19 @@ void DbGrid::currentChangedByView(const QModelIndex& current) {
     // after the view has finished its own selection of the refused row
     if (ds->row() != current.row())
         QMetaObject::invokeMethod(this, &DbGrid::followDataset, Qt::QueuedConnection);
+}
+
+bool DbGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = visualRect(index);
+    if (index.isValid() && viewport()->fontMetrics().horizontalAdvance(text) > cell.width() - 6)
+        QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {

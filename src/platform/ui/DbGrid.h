@@ -84,6 +84,8 @@ signals:
     void keyCommand(QKeyCombination key);
 
 protected:
+    // A value wider than its column is shown whole in a tip.
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
+    qt6-translations-l10n
     unixodbc unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev
     fonts-dejavu-core libpam0g-dev libpam-wrapper
     fonts-liberation2 fonts-crosextra-carlito poppler-utils

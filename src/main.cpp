@@ -6,6 +6,7 @@
 #include "operations/AltPencereler.h"
 #include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 #include "reports/DisaAktarmaKomutu.h"
 #include "reports/RaporKomutu.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoAntrepo"));
     QApplication::setApplicationDisplayName(QStringLiteral("TarvoAntrepo"));
+    ui::setUpApplication();
 
     const auto komut = startup::KomutSatiriniOku(QApplication::arguments().mid(1) + ardindakiler);
     if (komut.yardim) {

@@ -3,6 +3,7 @@
 #include "platform/report/Preview.h"
 #include "platform/ui/Modal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPainter>
@@ -241,7 +242,9 @@ private slots:
         testing::MessageRecorder messages;
         report::preview(r, nullptr);
         QCOMPARE(shown, 1);
-        QVERIFY(messages.entries().isEmpty());
+        // the save says where it went
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("BİLGİ: Dosya kaydedildi: ") + QDir::toNativeSeparators(pdf)});
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");

@@ -7,15 +7,14 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLocale>
 
 namespace testing {
 
 void initTestEnvironment() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "Europe/Istanbul");
-    qputenv("LANG", "tr_TR.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // the program started by a test speaks the test's language
+    if (qEnvironmentVariableIsEmpty("LANG")) qputenv("LANG", "tr_TR.UTF-8");
 }
 
 TempDb::TempDb(Content content) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 
 #include <QList>
@@ -58,7 +59,8 @@ QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& param
 // Inserts one row of the named columns, every value bound; returns the new row's rowid.
 int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values);
 
-// Tests run under a fixed Turkish locale and a fixed time zone.
+// Tests run offscreen in a fixed time zone, in a Turkish environment unless ctest gives
+// another; the application is then set up as the program sets itself up.
 void initTestEnvironment();
 
 } // namespace testing
@@ -67,6 +69,7 @@ void initTestEnvironment();
     int main(int argc, char** argv) {                                                                        \
         testing::initTestEnvironment();                                                                      \
         QApplication app(argc, argv);                                                                        \
+        ui::setUpApplication();                                                                              \
         TestClass tc;                                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

@@ -51,7 +51,8 @@ private:
 };
 
 // A read-only grid over a dataset, whole-row selection, its current row kept in step with
-// the dataset's current row both ways.
+// the dataset's current row both ways. Tab and Shift+Tab go on to the next and previous
+// control, not from cell to cell.
 class DbGrid : public QTableView {
     Q_OBJECT
 public:
@@ -64,6 +65,9 @@ public:
 
 signals:
     void rowDoubleClicked(int row);
+    // A row to open: double-clicked, or Enter on the current row. While nothing is connected
+    // here, Enter goes on to the window (its default button).
+    void rowOpened(int row);
     // A key the grid does not use for moving, pressed while it has the focus.
     void keyCommand(QKeyCombination key);
 

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -360,6 +361,9 @@ private slots:
         tus(Qt::Key_Return);
         QCOMPARE(w->stok->dsStok.recordCount(), 2);
         QCOMPARE(mesajlar.texts(), QStringList{});
+        // with TARVO_EKRAN_PNG_DIR set, the page is saved there to be looked at
+        const QString klasor = qEnvironmentVariable("TARVO_EKRAN_PNG_DIR");
+        if (!klasor.isEmpty()) QVERIFY(w->grab().save(QDir(klasor).filePath(QStringLiteral("stok-klavye.png"))));
     }
 
     // In the operation editor: arrows choose the direction; Enter on an item or a guarantee

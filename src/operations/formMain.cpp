@@ -12,6 +12,7 @@
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowPlacement.h"
 #include "reports/formStokDurumu.h"
 #include "schema/DataModule1.h"
 
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -39,6 +41,7 @@ using operations::TarihTipi;
 TfrmMain::TfrmMain(TDM1& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
     setWindowTitle(QStringLiteral("TarvoAntrepo"));
     setWindowState(windowState() | Qt::WindowMaximized);
+    ui::rememberPlacement(*this);
 
     sayfalar = new QStackedWidget(this);
     sayfalar->addWidget(antrepoSayfasi());
@@ -160,6 +163,7 @@ QWidget* TfrmMain::antrepoSayfasi() {
     connect(btnSorgula, &QPushButton::clicked, this, [this] { Sorgula(); });
 
     grid = new ui::DbGrid(sayfa);
+    grid->setObjectName(QStringLiteral("grdListe"));
     grid->setColumns(operations::ListeKolonlari());
     grid->setDataset(&m_dm.AQANT_Beyanname);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -376,6 +380,12 @@ void TfrmMain::StokSayfasinaGec() {
 
 void TfrmMain::StokPenceresiAc() {
     StokDurumuGoster(m_dm, this, [this](int id, const QString& tescilNo) { IslemAc(id, tescilNo); });
+}
+
+void TfrmMain::Goster() {
+    // without a window manager (e.g. a bare X server) maximising is not honoured
+    if (const QScreen* ekran = screen()) setGeometry(ekran->availableGeometry());
+    showMaximized();
 }
 
 void TfrmMain::FormShow() {

@@ -37,6 +37,10 @@ public:
     std::function<void()> RaporSistemiAc;
     std::function<void()> HakkindaAc;
 
+    // Shows the window as the program opens it: maximised on its screen's work area, or as the
+    // user last left it.
+    void Goster();
+
     // commands
     void Sorgula();
     void YeniAntrepoIslem();

@@ -59,9 +59,10 @@ QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& param
 // Inserts one row of the named columns, every value bound; returns the new row's rowid.
 int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values);
 
-// Tests run offscreen in the Europe/Istanbul zone (or, with TARVO_TEST_LOCAL_ZONE set, in the
-// zone the machine gives: TZ unset, as users run), in a Turkish environment unless ctest gives
-// another; the application is then set up as the program sets itself up.
+// Tests run in the Europe/Istanbul zone (or, with TARVO_TEST_LOCAL_ZONE set, in the zone the
+// machine gives: TZ unset, as users run), in a Turkish environment unless ctest gives another;
+// offscreen unless told otherwise, with the user's configuration folder in a temporary one
+// (TARVO_TEST_CONFIG_HOME when set). The application is then set up as the program sets itself up.
 void initTestEnvironment();
 
 } // namespace testing

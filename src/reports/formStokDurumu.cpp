@@ -96,14 +96,6 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     satir->addWidget(btnAntrepoSec);
     satir->addSpacing(12);
 
-    edTescilNo = new QLineEdit(araclar);
-    edTescilNo->setMinimumWidth(150);
-    edTescilNo->setToolTip(QStringLiteral("Tescil numarasının tamamı ya da bir parçası"));
-    KodGirisi(edTescilNo);
-    satir->addWidget(new QLabel(QStringLiteral("Tescil No"), araclar));
-    satir->addWidget(edTescilNo);
-    satir->addSpacing(12);
-
     edFirma = new QLineEdit(araclar);
     edFirma->setReadOnly(true);
     edFirma->setMinimumWidth(220);
@@ -120,6 +112,13 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
 
     satir = new QHBoxLayout;
     satirlar->addLayout(satir);
+    edTescilNo = new QLineEdit(araclar);
+    edTescilNo->setMinimumWidth(150);
+    edTescilNo->setToolTip(QStringLiteral("Tescil numarasının tamamı ya da bir parçası"));
+    KodGirisi(edTescilNo);
+    satir->addWidget(new QLabel(QStringLiteral("Tescil No"), araclar));
+    satir->addWidget(edTescilNo);
+    satir->addSpacing(12);
     chkKalanlar = new QCheckBox(QStringLiteral("Yalnız kalanı olanlar"), araclar);
     satir->addWidget(chkKalanlar);
     chkGunden = new QCheckBox(QStringLiteral("Şu kadar günden eski:"), araclar);

@@ -15,9 +15,9 @@
 #include "startup/Baslangic.h"
 
 #include "operations/formMain.h"
+#include "platform/ui/DateEdit.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>

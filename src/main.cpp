@@ -7,6 +7,7 @@
 #include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
 #include "platform/system/LocalZone.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPlacement.h"
 #include "reports/DisaAktarmaKomutu.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoAntrepo"));
     QApplication::setApplicationDisplayName(QStringLiteral("TarvoAntrepo"));
+    ui::setUpApplication();
 
     const auto komut = startup::KomutSatiriniOku(QApplication::arguments().mid(1) + ardindakiler);
     if (komut.yardim) {

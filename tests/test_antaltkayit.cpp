@@ -479,7 +479,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), frm.btnKaydet);
             if (ad == u"acma") {
                 const QString tarih = QStringLiteral("ACILACAKBEYANNAMETARIHI");
-                QCOMPARE(frm.alanlar->todayButton(tarih)->toolTip(), QStringLiteral("Günün tarihini aktar"));
+                QCOMPARE(frm.alanlar->todayButton(tarih)->toolTip(),
+                         QStringLiteral("Günün tarihini aktar (Ctrl+G)"));
                 QTest::mouseClick(frm.alanlar->todayButton(tarih), Qt::LeftButton);
                 QCOMPARE(frm.alanlar->text(tarih), QStringLiteral("14.03.2025"));
             }

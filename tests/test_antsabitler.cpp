@@ -5,6 +5,7 @@
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,9 +85,10 @@ private slots:
     }
 
     void leavingWithoutSavingStoresNothing_data() {
-        QTest::addColumn<int>("tus"); // 0: close by the frame
+        QTest::addColumn<int>("tus"); // 0: close by the frame; -1: Tab to "&Kapat", Enter
         QTest::newRow("Escape") << int(Qt::Key_Escape);
         QTest::newRow("frame") << 0;
+        QTest::newRow("Enter on Kapat") << -1;
     }
     void leavingWithoutSavingStoresNothing() {
         QFETCH(int, tus);
@@ -98,10 +100,19 @@ private slots:
             QTest::mouseClick(frm.rgOncelik->button(2), Qt::LeftButton);
             QCOMPARE(m_dm->AQANT_Sabitler.value(QStringLiteral("EXTSERVIS2ADI")).toString(),
                      QStringLiteral("Merkez WS"));
-            if (tus)
+            if (tus == -1) {
+                // Enter presses the button Tab brought the focus to, not the default "Ka&ydet"
+                QVERIFY(QTest::qWaitForWindowActive(&frm));
+                frm.edtAdi[1]->setFocus();
+                for (int i = 0; i < 40 && QApplication::focusWidget() != frm.btnKapat; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frm.btnKapat));
+                QTest::keyClick(frm.btnKapat, Qt::Key_Return);
+            } else if (tus) {
                 QTest::keyClick(frm.edtAdi[1], Qt::Key(tus));
-            else
+            } else {
                 frm.close();
+            }
             QVERIFY(!frm.isVisible());
         }));
         QCOMPARE(ilkSatir(m_dm->TarvoDB), once);

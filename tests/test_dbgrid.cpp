@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(m_ds->value(QStringLiteral("TARIH")).toDateTime(),
                  QDateTime(QDate(2024, 2, 1), QTime(8, 15)));
 
-        // a value the field refuses is reported and the edit shows the row's value again
+        // a value the field refuses is reported, writes nothing, and stays in the edit to be mended
         sayi.selectAll();
         QTest::keyClicks(&sayi, QStringLiteral("4x"));
         QCOMPARE(m_ds->value(QStringLiteral("SAYI")).toInt(), 4);
@@ -317,7 +317,7 @@ private slots:
         QTest::keyClick(&sayi, Qt::Key_Return);
         QCOMPARE(rec.texts().size(), 1);
         QVERIFY(rec.texts().first().contains(QStringLiteral("SAYI")));
-        QCOMPARE(sayi.text(), QStringLiteral("4"));
+        QCOMPARE(sayi.text(), QStringLiteral("4x"));
         m_ds->post();
         QCOMPARE(m_ds->value(QStringLiteral("SAYI")).toInt(), 4);
         QVERIFY(!ui::DbEdit(m_ds.get(), QStringLiteral("ID")).link().modifiable());

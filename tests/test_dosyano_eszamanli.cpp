@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
         return istasyon(argc, argv);
     testing::initTestEnvironment();
     QApplication app(argc, argv);
+    ui::setUpApplication();
     DosyaNoEszamanliTest tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

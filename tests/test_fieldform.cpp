@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(m_form->companion(QStringLiteral("KODU"))->text(), QStringLiteral("ad:AB"));
         QCOMPARE(m_form->lookupButton(QStringLiteral("KODU"))->text(), QStringLiteral("<"));
         QCOMPARE(m_form->todayButton(QStringLiteral("TARIH"))->toolTip(),
-                 QStringLiteral("Günün tarihini aktar"));
+                 QStringLiteral("Günün tarihini aktar (Ctrl+G)"));
         QVERIFY(!m_form->lookupButton(QStringLiteral("CINSI")));
         QVERIFY(!m_form->edit(QStringLiteral("NOPE")));
 
@@ -220,11 +220,11 @@ private slots:
             << "TARIH"
             << "5.1.2026 8:05" << false << gun(2026, 1, 5, QTime(8, 5)) << QStringLiteral("5.1.2026 8:05");
         QTest::newRow("no such day") << "TARIH"
-                                     << "31.02.2026" << true << QVariant() << QStringLiteral("");
+                                     << "31.02.2026" << true << QVariant() << QStringLiteral("31.02.2026");
         QTest::newRow("two-digit year") << "TARIH"
-                                        << "5.1.26" << true << QVariant() << QStringLiteral("");
+                                        << "5.1.26" << true << QVariant() << QStringLiteral("5.1.26");
         QTest::newRow("year first") << "TARIH"
-                                    << "2026-01-05" << true << QVariant() << QStringLiteral("");
+                                    << "2026-01-05" << true << QVariant() << QStringLiteral("2026-01-05");
         QTest::newRow("whole number") << "ADET"
                                       << "12" << false << QVariant(12) << QStringLiteral("12");
         QTest::newRow("decimal comma")
@@ -233,16 +233,16 @@ private slots:
         QTest::newRow("decimal point") << "KILO"
                                        << "12.5" << false << QVariant(12.5) << QStringLiteral("12.5");
         QTest::newRow("not a number") << "KILO"
-                                      << "on iki" << true << QVariant(10.5) << QStringLiteral("10,50");
+                                      << "on iki" << true << QVariant(10.5) << QStringLiteral("on iki");
         // what read as a number while it was typed stays; the rest is refused
         QTest::newRow("letters after a number") << "ADET"
-                                                << "12x" << true << QVariant(12) << QStringLiteral("12");
+                                                << "12x" << true << QVariant(12) << QStringLiteral("12x");
         QTest::newRow("beyond int") << "NUMARA"
                                     << "99999999999" << true << QVariant(999999999)
-                                    << QStringLiteral("999999999");
+                                    << QStringLiteral("99999999999");
     }
     // A value that reads is stored; one that does not is refused with a message naming the
-    // field when it is left, the field shows the row's value again, and the focus comes back.
+    // field when it is left, the field keeps the text to be mended, and the focus comes back.
     void typedValues() {
         QFETCH(QString, field);
         QFETCH(QString, typed);
@@ -288,9 +288,16 @@ private slots:
         QCOMPARE(rec.texts().size(), 1);
         QVERIFY(rec.texts().first().contains(QStringLiteral("Tarih")));
         QCOMPARE(QApplication::focusWidget(), tarih);
-        QVERIFY(!tarih->hasPendingText());
+        // the text stays to be mended, and is refused again until it is
+        QVERIFY(tarih->hasPendingText());
+        QCOMPARE(tarih->text(), QStringLiteral("5.1.20"));
+        QCOMPARE(tarih->selectedText(), QStringLiteral("5.1.20"));
         QVERIFY(m_ds->value(QStringLiteral("TARIH")).isNull());
+        QVERIFY(!m_form->commitEdits());
+        QCOMPARE(rec.texts().size(), 2);
+        QTest::keyClicks(tarih, QStringLiteral("5.1.2026"));
         QVERIFY(m_form->commitEdits());
+        QCOMPARE(m_ds->value(QStringLiteral("TARIH")).toDateTime().date(), QDate(2026, 1, 5));
     }
 };
 

@@ -3,13 +3,13 @@
 #include "operations/ListeSorgusu.h"
 #include "operations/formMain.h"
 #include "platform/system/Clock.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/WindowPlacement.h"
 #include "schema/DataModule1.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,8 +130,8 @@ private slots:
              {w.edAntrepoKodu, w.edRejimKodu, w.edTescilNo, w.edSayimTutanakNo, w.edGumrukTutanakNo})
             QVERIFY(e->text().isEmpty());
         QCOMPARE(w.btnSorgula->text(), QStringLiteral("[F7] Sorgula"));
-        QCOMPARE(w.btnYeni->text(), QStringLiteral("Yeni Antrepo İşlem"));
-        QCOMPARE(w.btnGuncelle->text(), QStringLiteral("Güncelle"));
+        QCOMPARE(w.btnYeni->text(), QStringLiteral("&Yeni Antrepo İşlem")); // Alt+Y, and F6
+        QCOMPARE(w.btnGuncelle->text(), QStringLiteral("&Güncelle"));       // Alt+G, and F2
 
         const QStringList basliklar = {"G./Ç.",
                                        "Dosya Yıl",
@@ -276,6 +276,7 @@ private slots:
                                          << "4000" << QStringList{"R1"};
         QTest::newRow("code with quote") << 0 << b << e << 0 << "B'2"
                                          << "" << QStringList{"R5"};
+        // a code holds A to Z and digits: the "i" of a Turkish keyboard is "I" there
         QTest::newRow("typed code upper-cased") << 0 << b << e << 0 << "iz"
                                                 << "" << QStringList{"R6"};
         QTest::newRow("registration date") << 1 << QDate(2023, 1, 10) << QDate(2023, 1, 10) << 0 << ""
@@ -309,7 +310,7 @@ private slots:
                                      {"ANTREPOKODU", "B'2"},
                                      {"REJIMKODU", "4000"},
                                      {"GUMRUKTUTANAKTARIHI", zaman("2023-01-31 23:59:59")}});
-        islem(QStringLiteral("R6"), {{"ANTREPOKODU", QStringLiteral("İZ")}});
+        islem(QStringLiteral("R6"), {{"ANTREPOKODU", QStringLiteral("IZ")}});
         testing::MessageRecorder rec;
         pencereyiAc();
         QCOMPARE(sirali(), (QStringList{"R1", "R2", "R5", "R6"}));

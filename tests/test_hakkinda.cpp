@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "common/Satici.h"
 #include "diagnostics/SunucuBilgisi.h"
 #include "diagnostics/formHakkinda.h"
+#include "operations/formMain.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -376,6 +379,35 @@ private slots:
         HakkindaGoster();
         QVERIFY(goruldu);
         QVERIFY(messages.entries().isEmpty());
+    }
+
+    // One vendor: the about box and the main window's "Destek" page give the same company,
+    // address, telephone, web address and e-mail.
+    void oneVendorAddress() {
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        const auto yazilar = [](QWidget& w) {
+            QStringList out;
+            for (QLabel* l : w.findChildren<QLabel*>())
+                out << l->text();
+            return out;
+        };
+        TfrmHakkinda hakkinda;
+        TfrmMain ana(*dm);
+        const QStringList kutuda = yazilar(hakkinda);
+        const QStringList destekte = yazilar(*ana.sayfalar->widget(ana.sayfalar->count() - 1));
+        for (const QString& satir :
+             {satici::Firma, satici::Adres, satici::TelefonFaks, satici::Web, satici::DestekEPosta}) {
+            QVERIFY2(kutuda.contains(satir), qPrintable(satir));
+            QVERIFY2(destekte.contains(satir), qPrintable(satir));
+        }
+        // and no other address or telephone in either
+        for (const QStringList& l : {kutuda, destekte})
+            for (const QString& t : l)
+                if (t.contains(QLatin1String("Tel:")) || t.contains(QLatin1String("Mersin")))
+                    QVERIFY2(t == satici::TelefonFaks || t == satici::Adres, qPrintable(t));
+        DM1 = nullptr;
     }
 
     void emptyLocationReplacesTheDesignText() {

@@ -7,8 +7,10 @@
 #include "startup/Kripto.h"
 #include "startup/formLogon.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -443,6 +445,42 @@ private slots:
         QCOMPARE(tryCount, mesajlar.size() + (girer ? 1 : 0));
         if (girer)
             QCOMPARE(m_dm->KullaniciLOGON, QStringLiteral("AHMET"));
+    }
+
+    // A message of the login opens over the login, wherever the login stands and whichever
+    // window the system counts as active at that moment.
+    void messagesOpenOverTheLogin() {
+        kullaniciAyarla(*m_dm, QStringLiteral("AHMET"), QStringLiteral("PAROLA"));
+        QWidget baska; // the window the system takes for the active one
+        baska.setGeometry(600, 400, 100, 100);
+        baska.show();
+        QWidget* sahip = &baska;
+        QWidget* girisPenceresi = nullptr;
+        QRect kutu, giris;
+        ui::setMessageSink([&](ui::MessageKind kind, const QString& text) {
+            sahip = ui::messageOwner();
+            const auto k = ui::makeMessageBox(kind, text, sahip);
+            k->show();
+            kutu = k->frameGeometry();
+            k->close();
+            return true;
+        });
+        ui::setModalHook([&](QDialog& d) {
+            auto& f = dynamic_cast<TfrmLogon&>(d);
+            girisPenceresi = &f;
+            f.show();
+            f.move(10, 10); // away from the middle of the screen, where an owner-less box opens
+            giris = f.frameGeometry();
+            QApplication::setActiveWindow(&baska);
+            yaz(f.EdKullanici, QStringLiteral("ahmet"));
+            yaz(f.EdSifre, QStringLiteral("yanlis"));
+            f.BtnTamam->click();
+            return int(QDialog::Rejected);
+        });
+        GirisEkrani(*m_dm, {});
+        QVERIFY(girisPenceresi);
+        QCOMPARE(sahip, girisPenceresi);
+        QVERIFY(giris.contains(kutu.center()));
     }
 };
 

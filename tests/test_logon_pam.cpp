@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && qstrcmp(argv[1], kChild) == 0) return pamCocuk(argv);
     testing::initTestEnvironment();
     QApplication app(argc, argv);
+    ui::setUpApplication();
     LogonPamTest tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

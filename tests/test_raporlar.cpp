@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -759,6 +761,59 @@ private slots:
                                  reports::RaporPdfYaz(*dm, yonsuz, reports::RaporTuru::Etiket,
                                                       tmp.dir() + QStringLiteral("/yok/x.pdf")));
         QVERIFY(!dm->AQANT_BeyannameQRP.active());
+    }
+
+    // The preview's save proposes the form and the operation's number, in the folder a save
+    // last went to, and says where it saved: yesterday's minute is not overwritten by today's.
+    void kaydetDosyaAdiOnerir_data() {
+        QTest::addColumn<int>("girisCikis");
+        QTest::addColumn<int>("katman");
+        QTest::addColumn<QString>("ad");
+        QTest::newRow("entry count report")
+            << 0 << int(reports::Katman::GirisSayimTutanagi) << "Giriş Sayım Tutanağı 2025-000057.pdf";
+        QTest::newRow("exit count report")
+            << 1 << int(reports::Katman::CikisSayimTutanagi) << "Çıkış Sayım Tutanağı 2025-000057.pdf";
+        QTest::newRow("label") << 0 << int(reports::Katman::Etiket) << "Etiket 2025-000057.pdf";
+    }
+    void kaydetDosyaAdiOnerir() {
+        QFETCH(int, girisCikis);
+        QFETCH(int, katman);
+        QFETCH(QString, ad);
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        const int islem = islemEkle(dm->TarvoDB, girisCikis);
+        QTemporaryDir klasor;
+        QStringList onerilen, klasorler;
+        const auto onizle = [&](const QString& kaydedilecek) {
+            ui::setModalHook([&](QDialog& d) -> int {
+                auto* p = qobject_cast<report::PreviewDialog*>(&d);
+                if (!p) return 0;
+                ui::setModalHook([&](QDialog& ic) -> int {
+                    auto* f = qobject_cast<QFileDialog*>(&ic);
+                    if (!f) return 0;
+                    onerilen << QFileInfo(f->selectedFiles().value(0)).fileName();
+                    klasorler << f->directory().absolutePath();
+                    f->selectFile(kaydedilecek);
+                    return QDialog::Accepted;
+                });
+                p->saveReport();
+                return 0;
+            });
+            reports::RaporOnizle(nullptr, *dm, islem, reports::Katman(katman));
+        };
+        testing::MessageRecorder mesajlar;
+        const QString ilk = klasor.filePath(ad);
+        onizle(ilk);
+        QCOMPARE(onerilen, QStringList{ad});
+        QVERIFY(QFileInfo::exists(ilk));
+        QCOMPARE(mesajlar.texts(),
+                 QStringList{QStringLiteral("BİLGİ: Dosya kaydedildi: ") + QDir::toNativeSeparators(ilk)});
+        // the next save proposes the folder of this one
+        onizle(klasor.filePath(QStringLiteral("ikinci.pdf")));
+        QCOMPARE(klasorler.value(1), QDir(klasor.path()).absolutePath());
+        QVERIFY(QFileInfo::exists(klasor.filePath(QStringLiteral("ikinci.pdf"))));
+        QCOMPARE(mesajlar.texts().size(), 2);
     }
 };
 

@@ -309,7 +309,9 @@ private slots:
         testing::MessageRecorder messages;
         report::preview(r, nullptr);
         QCOMPARE(shown, 1);
-        QVERIFY(messages.entries().isEmpty());
+        // the save says where it went
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("BİLGİ: Dosya kaydedildi: ") + QDir::toNativeSeparators(pdf)});
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");

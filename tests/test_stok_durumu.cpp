@@ -8,6 +8,7 @@
 #include "platform/db/TurkishCollation.h"
 #include "platform/export/TableExport.h"
 #include "platform/system/Clock.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Modal.h"
 #include "reports/StokDurumu.h"
@@ -16,13 +17,13 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -486,7 +487,12 @@ private slots:
         QCOMPARE(operations::AcmaFazlasiOnayi(*m_dm, kE1, 1, miktar, 0), kaydet);
         QCOMPARE(rec.entries().size(), cevap.size());
         if (!cevap.isEmpty()) {
-            QCOMPARE(rec.entries().first().kind, ui::MessageKind::OkCancel);
+            // Enter must not store the excess: Cancel is the default button
+            QCOMPARE(rec.entries().first().kind, ui::MessageKind::OkCancelDefaultCancel);
+            const auto kutu =
+                ui::makeMessageBox(rec.entries().first().kind, rec.entries().first().text, nullptr);
+            QCOMPARE(kutu->defaultButton(), kutu->button(QMessageBox::Cancel));
+            QCOMPARE(kutu->defaultButton()->text(), QStringLiteral("İptal"));
             QVERIFY(rec.entries().first().text.contains(
                 QStringLiteral("kalan miktar 30,00 KGM; açma miktarı 40,00 KGM")));
         }

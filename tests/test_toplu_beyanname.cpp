@@ -7,12 +7,12 @@
 #include "fixture/DemoData.h"
 #include "lookup/formSecim.h"
 #include "platform/system/Clock.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
 
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>

@@ -269,7 +269,7 @@ private slots:
             << false;
         QTest::newRow("number of another operation")
             << "eski" << false
-            << "HATA: Kaydedilmek istenen antrepo işleme ait ESKİ tescil nolu beyanname daha önceden 4711 "
+            << "HATA: Kaydedilmek istenen antrepo işleme ait ESKI tescil nolu beyanname daha önceden 4711 "
                "sayım "
                "tutanak numarası ile kaydedilmiştir! Yeniden kayıt yapılamaz."
             << true;
@@ -280,10 +280,10 @@ private slots:
         QFETCH(QString, mesaj);
         QFETCH(bool, odakNumarada);
         testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("T1")});
-        testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("ESKİ")});
+        testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("ESKI")});
         c().execute(
             QStringLiteral("INSERT INTO ANT_BEYANNAME (DOSYAYIL, DOSYASIRA, TESCILNO, SAYIMTUTANAKNUMARASI) "
-                           "VALUES (2024, 3, 'ESKİ', 4711)"));
+                           "VALUES (2024, 3, 'ESKI', 4711)"));
         yeniIslem(QString());
         if (kalemVar) {
             // items typed in by hand are shown in the editor's list
@@ -802,16 +802,17 @@ private slots:
                  -9999999999999998.0);
     }
 
-    // Every key typed into the number is upper-cased the Turkish way.
+    // Every key typed into the number is upper-cased as a code's: a registration number holds
+    // A to Z and digits, so the "i" of a Turkish keyboard is "I" there.
     void theNumberIsUpperCasedAsTyped() {
-        testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("24İM1")});
+        testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("24IM1")});
         yeniIslem(QString());
         QVERIFY(!ac(QString(), true, [](TfrmVeriGetir& frm) {
             QTest::keyClicks(frm.EditTescilNo, QStringLiteral("24im1"));
-            QCOMPARE(frm.EditTescilNo->text(), QStringLiteral("24İM1"));
+            QCOMPARE(frm.EditTescilNo->text(), QStringLiteral("24IM1"));
             getir(frm);
         }));
-        QCOMPARE(satirlar(c(), QStringLiteral("SELECT TESCILNO FROM ANT_BEYANNAME")), QVariantList{"24İM1"});
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT TESCILNO FROM ANT_BEYANNAME")), QVariantList{"24IM1"});
     }
 
     // On the demo database a declaration not taken over yet arrives whole.

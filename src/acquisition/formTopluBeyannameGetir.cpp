@@ -4,6 +4,7 @@
 #include "lookup/formSecim.h"
 #include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,10 +56,9 @@ private:
     const db::Dataset& m_liste;
 };
 
-QDateEdit* tarihAlani(QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+ui::DateEdit* tarihAlani(QWidget* parent, const QString& caption) {
+    auto* d = new ui::DateEdit(parent);
+    d->setCaption(caption);
     d->setMinimumWidth(110);
     return d;
 }
@@ -78,9 +77,10 @@ TfrmTopluBeyannameGetir::TfrmTopluBeyannameGetir(TDM1& dm, QWidget* parent)
     setWindowTitle(QStringLiteral("Yerel Veritabanından Toplu Beyanname Getirerek Antrepo İşlem Oluşturma"));
 
     // top panel
-    dtBitis = tarihAlani(this);
+    // in the order of the screen, which is the order of Tab
+    dtBaslangic = tarihAlani(this, QStringLiteral("Tescil Başlangıç Tarihi"));
+    dtBitis = tarihAlani(this, QStringLiteral("Tescil Bitiş Tarihi"));
     dtBitis->setDate(sys::Clock::today());
-    dtBaslangic = tarihAlani(this);
     dtBaslangic->setDate(dtBitis->date().addDays(-30));
     edAntrepoKodu = new QLineEdit(this);
     edAntrepoKodu->setMaxLength(10);
@@ -114,7 +114,7 @@ TfrmTopluBeyannameGetir::TfrmTopluBeyannameGetir(TDM1& dm, QWidget* parent)
     edFirmaVergiNo = new QLineEdit(firmaPaneli);
     edFirmaVergiNo->setReadOnly(true);
     edFirmaVergiNo->setMaximumWidth(120);
-    btnFirmaIptal = new QPushButton(QStringLiteral("X"), firmaPaneli);
+    btnFirmaIptal = new QPushButton(QStringLiteral("&X"), firmaPaneli);
     btnFirmaIptal->setToolTip(QStringLiteral("Seçim iptal"));
     btnFirmaIptal->setFixedWidth(28);
     btnFirmaIptal->setAutoDefault(false);
@@ -189,7 +189,7 @@ TfrmTopluBeyannameGetir::TfrmTopluBeyannameGetir(TDM1& dm, QWidget* parent)
     ilerleme = new QProgressBar(this);
     ilerleme->setFormat(QStringLiteral("%v / %m"));
     ilerleme->setVisible(false);
-    btnIptal = new QPushButton(QStringLiteral("İptal"), this);
+    btnIptal = new QPushButton(QStringLiteral("İ&ptal"), this);
     btnIptal->setToolTip(QStringLiteral("İşlenmekte olan beyanname bitince durur"));
     btnIptal->setAutoDefault(false);
     btnIptal->setVisible(false);
@@ -230,6 +230,7 @@ TopluFiltre TfrmTopluBeyannameGetir::filtre() const {
 
 void TfrmTopluBeyannameGetir::Sorgula() {
     if (m_calisiyor) return;
+    if (!dtBaslangic->commit() || !dtBitis->commit()) return; // a day still being typed first
     m_hatalar.clear();
     // what an export of the list prints above it
     const TopluFiltre f = filtre();

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QHash>
 
-class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
@@ -14,6 +13,7 @@ class QPushButton;
 class TDM1;
 
 namespace ui {
+class DateEdit;
 class DbGrid;
 class DbNavigator;
 class RadioGroup;
@@ -40,8 +40,8 @@ public:
     QString SecilenFirmaID = QStringLiteral("0");
     db::Dataset Liste;
 
-    QDateEdit* dtBaslangic = nullptr;
-    QDateEdit* dtBitis = nullptr;
+    ui::DateEdit* dtBaslangic = nullptr;
+    ui::DateEdit* dtBitis = nullptr;
     QLineEdit* edAntrepoKodu = nullptr;
     ui::RadioGroup* rgRejim = nullptr;
     ui::RadioGroup* rgFirma = nullptr;

@@ -28,7 +28,7 @@ TfrmVeriGetir::TfrmVeriGetir(TDM1& dm, QWidget* parent) : QDialog(parent), m_dm(
     EditTescilNo = new QLineEdit;
     EditTescilNo->setMaxLength(24);
     etiket->setBuddy(EditTescilNo);
-    BuyukHarfGirisi(EditTescilNo);
+    KodGirisi(EditTescilNo);
     grup->addWidget(etiket);
     grup->addWidget(EditTescilNo);
     rgKaynak =
@@ -41,7 +41,6 @@ TfrmVeriGetir::TfrmVeriGetir(TDM1& dm, QWidget* parent) : QDialog(parent), m_dm(
     btnGetir = new QPushButton(QStringLiteral("Bilgileri &Getir"));
     btnGetir->setDefault(true);
     btnKapat = new QPushButton(QStringLiteral("&Kapat"));
-    btnKapat->setAutoDefault(false);
     connect(btnGetir, &QPushButton::clicked, this, &TfrmVeriGetir::BilgileriGetir);
     connect(btnKapat, &QPushButton::clicked, this, &QDialog::reject);
 

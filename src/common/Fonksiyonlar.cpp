@@ -309,3 +309,12 @@ QString TurkceKelimeBuyut(const QString& GelenStr) {
 void BuyukHarfGirisi(QLineEdit* edit) {
     ui::setKeyCharFilter(edit, BuyuKHarf);
 }
+
+QChar KodHarfi(QChar key) {
+    if (key == u'i' || key == u'ı' || key == u'İ') return QChar(u'I');
+    return BuyuKHarf(key);
+}
+
+void KodGirisi(QLineEdit* edit) {
+    ui::setKeyCharFilter(edit, KodHarfi);
+}

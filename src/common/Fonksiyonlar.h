@@ -66,3 +66,8 @@ QChar BuyuKHarf(QChar key);
 QString TurkceKelimeBuyut(const QString& GelenStr);
 // Every character typed into the edit is upper-cased with BuyuKHarf; pasted text is not.
 void BuyukHarfGirisi(QLineEdit* edit);
+// Upper case of one character of a code (customs codes, registration numbers: A to Z and
+// digits only): "i" and "ı" become "I", as "İ" does, which no code holds; otherwise BuyuKHarf.
+QChar KodHarfi(QChar key);
+// Every character typed into the edit is upper-cased with KodHarfi; pasted text is not.
+void KodGirisi(QLineEdit* edit);

@@ -1,5 +1,6 @@
 #include "diagnostics/formHakkinda.h"
 
+#include "common/Satici.h"
 #include "diagnostics/SunucuBilgisi.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Modal.h"
@@ -135,13 +136,9 @@ QWidget* TfrmHakkinda::hakkindaSayfasi() {
     sag->addLayout(ustSatir);
     sag->addLayout(surumSatiri);
     sag->addWidget(cizgi());
-    sag->addWidget(etiket(QStringLiteral("Velkora Yazılım ve Danışmanlık Ltd. Şti."),
-                          yazi(QStringLiteral("Arial"), 8, true), gri));
-    sag->addWidget(
-        etiket(QStringLiteral("Limanyolu Cad. No: 12 Kat: 3, 33100 Akdeniz / Mersin"), kucuk, gri));
-    sag->addWidget(etiket(QStringLiteral("Tel: +90 324 000 00 00   Faks: +90 324 000 00 01"), kucuk, gri));
-    sag->addWidget(etiket(QStringLiteral("www.velkora.com.tr"), kucuk, gri));
-    sag->addWidget(etiket(QStringLiteral("destek@velkora.com.tr"), kucuk, gri));
+    sag->addWidget(etiket(satici::Firma, yazi(QStringLiteral("Arial"), 8, true), gri));
+    for (const QString& satir : {satici::Adres, satici::TelefonFaks, satici::Web, satici::DestekEPosta})
+        sag->addWidget(etiket(satir, kucuk, gri));
     sag->addWidget(cizgi());
     memoBilgi = new QPlainTextEdit;
     memoBilgi->setReadOnly(true);
@@ -167,7 +164,7 @@ QWidget* TfrmHakkinda::sunucuSayfasi() {
     lvSunucu->setColumnWidth(1, 419);
     lvSunucu->setStyleSheet(QStringLiteral("QTreeWidget { background: %1; }").arg(QLatin1String(kSoluk)));
 
-    btnTazele = new QPushButton(QStringLiteral("Bilgileri Tazele"));
+    btnTazele = new QPushButton(QStringLiteral("Bilgileri &Tazele"));
     btnTazele->setAutoDefault(false);
     auto* alt = new QHBoxLayout;
     alt->addStretch();

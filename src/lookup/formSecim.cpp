@@ -447,7 +447,6 @@ TfrmSecim::TfrmSecim(QWidget* parent) : QDialog(parent) {
     btnTamam = new QPushButton(QStringLiteral("&Tamam"));
     btnTamam->setDefault(true);
     btnKapat = new QPushButton(QStringLiteral("&Kapat"));
-    btnKapat->setAutoDefault(false);
     dugmeSatiri->addStretch();
     dugmeSatiri->addWidget(btnTamam);
     dugmeSatiri->addWidget(btnKapat);

@@ -24,7 +24,7 @@ QString AcmaFazlasiSorusu(TDM1& dm, const QString& tescilNo, int kalemSiraNo, do
 
 bool AcmaFazlasiOnayi(TDM1& dm, const QString& tescilNo, int kalemSiraNo, double miktar, int haricAcmaId) {
     const QString soru = AcmaFazlasiSorusu(dm, tescilNo, kalemSiraNo, miktar, haricAcmaId);
-    return soru.isEmpty() || ui::ConfirmOkCancel(soru);
+    return soru.isEmpty() || ui::ConfirmOkCancelDefaultCancel(soru);
 }
 
 } // namespace operations

@@ -13,8 +13,8 @@ namespace operations {
 // quantity does not count (0 for a new one). Throws db::DbError.
 QString AcmaFazlasiSorusu(TDM1& dm, const QString& tescilNo, int kalemSiraNo, double miktar, int haricAcmaId);
 
-// Asks that question (OK/Cancel) when there is one. True when the opening may be stored:
-// no question, or OK. Throws db::DbError.
+// Asks that question (OK/Cancel, Cancel the default) when there is one. True when the
+// opening may be stored: no question, or OK. Throws db::DbError.
 bool AcmaFazlasiOnayi(TDM1& dm, const QString& tescilNo, int kalemSiraNo, double miktar, int haricAcmaId);
 
 } // namespace operations

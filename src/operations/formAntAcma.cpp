@@ -15,7 +15,7 @@ TfrmAntAcma::TfrmAntAcma(QWidget* parent, TDM1& dm, bool YeniAcma)
         {
             {.caption = QStringLiteral("Açılan Beyanname Tescil No"),
              .field = QStringLiteral("ACILACAKBEYANNAMENUMARASI"),
-             .keyFilter = BuyuKHarf},
+             .keyFilter = KodHarfi},
             {.caption = QStringLiteral("Açılan Beyanname Tescil Tarihi"),
              .field = QStringLiteral("ACILACAKBEYANNAMETARIHI"),
              .kind = InputKind::Date,

@@ -73,7 +73,7 @@ TfrmAntBeyanname::TfrmAntBeyanname(TDM1& dm, QWidget* parent) : QDialog(parent),
 
     auto* alt = new QHBoxLayout;
     btnSayimTutanagi = new QPushButton(QStringLiteral("[F9] Sayım Tutanağı"), this);
-    btnEtiket = new QPushButton(QStringLiteral("Etiket Dök"), this);
+    btnEtiket = new QPushButton(QStringLiteral("Etiket &Dök"), this);
     btnKaydet = new QPushButton(QStringLiteral("Ka&ydet"), this);
     btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);
     btnKaydet->setDefault(true);
@@ -103,6 +103,7 @@ TfrmAntBeyanname::~TfrmAntBeyanname() {
 
 QWidget* TfrmAntBeyanname::alanlariKur() {
     const auto buyuk = BuyuKHarf;
+    const auto kod = KodHarfi; // codes and registration numbers: A to Z and digits
     const QList<FieldRow> satirlar = {
         {.caption = QStringLiteral("Dosya Yıl"),
          .field = QStringLiteral("DOSYAYIL"),
@@ -119,9 +120,9 @@ QWidget* TfrmAntBeyanname::alanlariKur() {
          .choiceValues = {0, 1}},
         {.caption = QStringLiteral("Antrepo Tescil No"),
          .field = kTescilNo,
-         .keyFilter = buyuk,
+         .keyFilter = kod,
          .lookup = [this] { BGetir(); },
-         .lookupCaption = QStringLiteral("<< B.Getir"),
+         .lookupCaption = QStringLiteral("<< &B.Getir"),
          .chars = 26},
         {.caption = QStringLiteral("Antrepo Tescil Tarihi"),
          .field = kTescilTarihi,
@@ -129,11 +130,11 @@ QWidget* TfrmAntBeyanname::alanlariKur() {
          .todayButton = true},
         {.caption = QStringLiteral("Antrepo Kodu"),
          .field = kAntrepoKodu,
-         .keyFilter = buyuk,
+         .keyFilter = kod,
          .lookup = [this] { AntrepoSec(); }},
         {.caption = QStringLiteral("Gümrük Kodu"),
          .field = QStringLiteral("GUMRUKKODU"),
-         .keyFilter = buyuk,
+         .keyFilter = kod,
          .lookup = [this] { GumrukSec(); },
          .companion = QStringLiteral("GUMRUKKODUSTR")},
         {.caption = QStringLiteral("Kap Adedi"),
@@ -152,12 +153,12 @@ QWidget* TfrmAntBeyanname::alanlariKur() {
          .chars = 4},
         {.caption = QStringLiteral("Rejim Kodu"),
          .field = kRejimKodu,
-         .keyFilter = buyuk,
+         .keyFilter = kod,
          .lookup = [this] { RejimSec(); },
          .onLeave = [this] { RejimKodundanCikis(); }},
         {.caption = QStringLiteral("Aracın Tipi"),
          .field = QStringLiteral("CIKISTAKIARACINTIPININKODU"),
-         .keyFilter = buyuk,
+         .keyFilter = kod,
          .lookup = [this] { AracTipiSec(); },
          .companion = QStringLiteral("CIKISTAKIARACINTIPISTR")},
 
@@ -243,7 +244,7 @@ QWidget* TfrmAntBeyanname::satirlariKur() {
     connect(btnYeniSatir, &QPushButton::clicked, this, [this] { YeniSatir(); });
     connect(btnSatirGuncelle, &QPushButton::clicked, this, [this] { SatirGuncelle(); });
     connect(btnSatirSil, &QPushButton::clicked, this, [this] { SatirSil(); });
-    connect(grdHareket, &ui::DbGrid::rowDoubleClicked, this, [this] { SatirGuncelle(); });
+    connect(grdHareket, &ui::DbGrid::rowOpened, this, [this] { SatirGuncelle(); });
     return grpSatirlar;
 }
 
@@ -261,16 +262,17 @@ QWidget* TfrmAntBeyanname::teminatlariKur() {
     grdTeminat->setTabKeyNavigation(false);
     l->addWidget(grdTeminat, 1);
     auto* dugmeler = new QHBoxLayout;
-    btnTeminatYeni = new QPushButton(QStringLiteral("Yeni"), grpTeminat);
-    btnTeminatGuncelle = new QPushButton(QStringLiteral("Güncelle"), grpTeminat);
-    btnTeminatSil = new QPushButton(QStringLiteral("Sil"), grpTeminat);
+    // the letters the item commands beside them leave free
+    btnTeminatYeni = new QPushButton(QStringLiteral("Y&eni"), grpTeminat);
+    btnTeminatGuncelle = new QPushButton(QStringLiteral("Gü&ncelle"), grpTeminat);
+    btnTeminatSil = new QPushButton(QStringLiteral("Si&l"), grpTeminat);
     for (QPushButton* b : {btnTeminatYeni, btnTeminatGuncelle, btnTeminatSil})
         dugmeler->addWidget(b);
     l->addLayout(dugmeler);
     connect(btnTeminatYeni, &QPushButton::clicked, this, [this] { TeminatYeni(); });
     connect(btnTeminatGuncelle, &QPushButton::clicked, this, [this] { TeminatGuncelle(); });
     connect(btnTeminatSil, &QPushButton::clicked, this, [this] { TeminatSil(); });
-    connect(grdTeminat, &ui::DbGrid::rowDoubleClicked, this, [this] { TeminatGuncelle(); });
+    connect(grdTeminat, &ui::DbGrid::rowOpened, this, [this] { TeminatGuncelle(); });
     return grpTeminat;
 }
 

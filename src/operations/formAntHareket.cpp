@@ -34,6 +34,12 @@ FieldRow buyuk(const char* caption, const char* field) {
         .caption = QString::fromUtf8(caption), .field = QString::fromLatin1(field), .keyFilter = BuyuKHarf};
 }
 
+// a code: A to Z and digits
+FieldRow kod(const char* caption, const char* field) {
+    return {
+        .caption = QString::fromUtf8(caption), .field = QString::fromLatin1(field), .keyFilter = KodHarfi};
+}
+
 // A titled section: a read-only grid with its three commands beside it.
 QGroupBox* bolum(QWidget* parent, const QString& baslik, ui::DbGrid*& grid, const QString& gridAdi,
                  db::Dataset* ds, const QList<ui::DbGridColumn>& kolonlar, QPushButton*& yeni,
@@ -49,9 +55,10 @@ QGroupBox* bolum(QWidget* parent, const QString& baslik, ui::DbGrid*& grid, cons
     grid->setMinimumHeight(fm.height() * 8);
     yatay->addWidget(grid, 1);
     auto* dikey = new QVBoxLayout;
-    yeni = new QPushButton(QStringLiteral("Yeni"), grp);
-    guncelle = new QPushButton(QStringLiteral("Güncelle"), grp);
-    sil = new QPushButton(QStringLiteral("Sil"), grp);
+    // both sections carry the same letters: only one of them is ever enabled
+    yeni = new QPushButton(QStringLiteral("Y&eni"), grp);
+    guncelle = new QPushButton(QStringLiteral("&Güncelle"), grp);
+    sil = new QPushButton(QStringLiteral("&Sil"), grp);
     for (QPushButton* b : {yeni, guncelle, sil})
         dikey->addWidget(b);
     dikey->addStretch();
@@ -66,12 +73,12 @@ TfrmAntHareket::TfrmAntHareket(QWidget* parent, TDM1& dm, bool YeniHareket)
     setWindowTitle(QStringLiteral("Antrepo Hareket Giriş & Güncelleme"));
     auto* kok = new QVBoxLayout(this);
 
-    FieldRow gtip = buyuk("G.T.İ.P.", "GTIP");
+    FieldRow gtip = kod("G.T.İ.P.", "GTIP");
     gtip.onLeave = [this] { ui::runCommand([this] { GTIPDuzelt(); }); };
-    FieldRow kapCinsi = buyuk("Kap Cinsi", "KAPCINSI");
+    FieldRow kapCinsi = kod("Kap Cinsi", "KAPCINSI");
     kapCinsi.lookup = [this] { KapCinsiSec(); };
     kapCinsi.companion = QStringLiteral("KAPCINSISTR");
-    FieldRow birimi = buyuk("Birimi", "OLCUBIRIMI31");
+    FieldRow birimi = kod("Birimi", "OLCUBIRIMI31");
     birimi.lookup = [this] { OlcuBirimiSec(); };
     FieldRow brut{
         .caption = QStringLiteral("Brüt KG"), .field = QStringLiteral("BRUTKG"), .kind = InputKind::Decimal};
@@ -129,11 +136,11 @@ TfrmAntHareket::TfrmAntHareket(QWidget* parent, TDM1& dm, bool YeniHareket)
 
     connect(btnOzetBeyanYeni, &QPushButton::clicked, this, [this] { OzetBeyanAc(true); });
     connect(btnOzetBeyanGuncelle, &QPushButton::clicked, this, [this] { OzetBeyanAc(false); });
-    connect(grdOzetBeyan, &ui::DbGrid::rowDoubleClicked, this, [this] { OzetBeyanAc(false); });
+    connect(grdOzetBeyan, &ui::DbGrid::rowOpened, this, [this] { OzetBeyanAc(false); });
     connect(btnOzetBeyanSil, &QPushButton::clicked, this, &TfrmAntHareket::OzetBeyanSil);
     connect(btnAcmaYeni, &QPushButton::clicked, this, [this] { AcmaAc(true); });
     connect(btnAcmaGuncelle, &QPushButton::clicked, this, [this] { AcmaAc(false); });
-    connect(grdAcma, &ui::DbGrid::rowDoubleClicked, this, [this] { AcmaAc(false); });
+    connect(grdAcma, &ui::DbGrid::rowOpened, this, [this] { AcmaAc(false); });
     connect(btnAcmaSil, &QPushButton::clicked, this, &TfrmAntHareket::AcmaSil);
 
     const ui::DialogButtons dugmeler =

@@ -12,7 +12,7 @@ TfrmAntOzetBeyan::TfrmAntOzetBeyan(QWidget* parent, TDM1& dm, bool YeniOzetBeyan
         {
             {.caption = QStringLiteral("Özet Beyan No"),
              .field = QStringLiteral("OZETBEYANNO"),
-             .keyFilter = BuyuKHarf},
+             .keyFilter = KodHarfi},
             {.caption = QStringLiteral("Özet Beyan Tarihi"),
              .field = QStringLiteral("OZETBEYANTARIHI"),
              .kind = InputKind::Date},

@@ -1,13 +1,16 @@
 #include "operations/formMain.h"
 
 #include "common/Fonksiyonlar.h"
+#include "common/Satici.h"
 #include "operations/AntrepoIslemSil.h"
 #include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPlacement.h"
 #include "reports/formStokDurumu.h"
@@ -15,7 +18,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,8 +47,8 @@ TfrmMain::TfrmMain(TDM1& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
     sayfalar->addWidget(antrepoSayfasi());
     sayfalar->addWidget(stokSayfasi());
     sayfalar->addWidget(
-        tekDugmeliSayfa(QStringLiteral("Antrepo Rapor Sistemi"), [this] { calistir(RaporSistemiAc); }));
-    sayfalar->addWidget(tekDugmeliSayfa(QStringLiteral("Sabitler"), [this] { calistir(AntSabitlerAc); }));
+        tekDugmeliSayfa(QStringLiteral("Antrepo &Rapor Sistemi"), [this] { calistir(RaporSistemiAc); }));
+    sayfalar->addWidget(tekDugmeliSayfa(QStringLiteral("&Sabitler"), [this] { calistir(AntSabitlerAc); }));
     sayfalar->addWidget(destekSayfasi());
 
     lstSayfalar = new QListWidget(this);
@@ -81,6 +83,7 @@ QWidget* TfrmMain::antrepoSayfasi() {
     auto* dikey = new QVBoxLayout(sayfa);
     dikey->setContentsMargins(0, 0, 0, 0);
 
+    // the filters are made in the order of the screen, which is the order of Tab
     auto* filtreler = new QHBoxLayout;
     rgTarihTipi = new ui::RadioGroup(QStringLiteral(" Tarih Tipi "),
                                      {QStringLiteral("Kayıt Zamanı"), QStringLiteral("Tescil Tarihi"),
@@ -88,27 +91,25 @@ QWidget* TfrmMain::antrepoSayfasi() {
                                      sayfa);
     rgTarihTipi->setItemIndex(0);
     filtreler->addWidget(rgTarihTipi);
-
-    auto tarih = [sayfa] {
-        auto* d = new QDateEdit(sayfa);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setMinimumWidth(110);
-        return d;
-    };
-    dtBitis = tarih();
-    dtBitis->setDate(sys::Clock::today());
-    dtBaslangic = tarih();
-    dtBaslangic->setDate(dtBitis->date().addDays(-30));
-    auto* tarihler = new QFormLayout;
-    tarihler->addRow(QStringLiteral("Tarih Başlangıç"), dtBaslangic);
-    tarihler->addRow(QStringLiteral("Tarih Bitiş"), dtBitis);
-
     rgHareketYonu =
         new ui::RadioGroup(QStringLiteral("Hareket Yönü"),
                            {QStringLiteral("Tümü"), QStringLiteral("Giriş"), QStringLiteral("Çıkış")}, sayfa);
     rgHareketYonu->setItemIndex(0);
     filtreler->addWidget(rgHareketYonu);
+
+    auto tarih = [sayfa](const QString& caption) {
+        auto* d = new ui::DateEdit(sayfa);
+        d->setCaption(caption);
+        d->setMinimumWidth(110);
+        return d;
+    };
+    dtBaslangic = tarih(QStringLiteral("Tarih Başlangıç"));
+    dtBitis = tarih(QStringLiteral("Tarih Bitiş"));
+    dtBitis->setDate(sys::Clock::today());
+    dtBaslangic->setDate(dtBitis->date().addDays(-30));
+    auto* tarihler = new QFormLayout;
+    tarihler->addRow(QStringLiteral("Tarih Başlangıç"), dtBaslangic);
+    tarihler->addRow(QStringLiteral("Tarih Bitiş"), dtBitis);
     filtreler->addLayout(tarihler);
 
     auto metin = [sayfa](int genislik) {
@@ -117,7 +118,7 @@ QWidget* TfrmMain::antrepoSayfasi() {
         return e;
     };
     edAntrepoKodu = metin(90);
-    BuyukHarfGirisi(edAntrepoKodu);
+    KodGirisi(edAntrepoKodu);
     edRejimKodu = metin(90);
     // the rest of the range group under the dates
     tarihler->addRow(QStringLiteral("Antrepo Kodu"), edAntrepoKodu);
@@ -155,9 +156,10 @@ QWidget* TfrmMain::antrepoSayfasi() {
     filtreler->addStretch(1);
     dikey->addLayout(filtreler);
 
-    // a choice runs the query at once; typed text and dates wait for F7
+    // a choice runs the query at once; typed text and dates wait for F7 or Enter
     for (auto* rg : {rgTarihTipi, rgHareketYonu, rgSiralama, rgSiralamaYonu})
         connect(rg, &ui::RadioGroup::chosen, this, [this] { Sorgula(); });
+    ui::enterRuns(sayfa, [this] { Sorgula(); });
     connect(btnSorgula, &QPushButton::clicked, this, [this] { Sorgula(); });
 
     grid = new ui::DbGrid(sayfa);
@@ -165,15 +167,15 @@ QWidget* TfrmMain::antrepoSayfasi() {
     grid->setColumns(operations::ListeKolonlari());
     grid->setDataset(&m_dm.AQANT_Beyanname);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &ui::DbGrid::rowDoubleClicked, this, [this] { Guncelle(); });
+    connect(grid, &ui::DbGrid::rowOpened, this, [this] { Guncelle(); });
     connect(grid, &ui::DbGrid::keyCommand, this, [this](QKeyCombination key) {
         if (key == QKeyCombination(Qt::Key_F2)) Guncelle();
     });
     dikey->addWidget(grid, 1);
 
     auto* alt = new QHBoxLayout;
-    btnYeni = new QPushButton(QStringLiteral("Yeni Antrepo İşlem"), sayfa);
-    btnGuncelle = new QPushButton(QStringLiteral("Güncelle"), sayfa);
+    btnYeni = new QPushButton(QStringLiteral("&Yeni Antrepo İşlem"), sayfa);
+    btnGuncelle = new QPushButton(QStringLiteral("&Güncelle"), sayfa);
     connect(btnYeni, &QPushButton::clicked, this, [this] { YeniAntrepoIslem(); });
     connect(btnGuncelle, &QPushButton::clicked, this, [this] { Guncelle(); });
     navigator = new ui::DbNavigator(sayfa);
@@ -189,7 +191,7 @@ QWidget* TfrmMain::antrepoSayfasi() {
 QWidget* TfrmMain::stokSayfasi() {
     stok = new TStokDurumuPaneli(m_dm, this);
     stok->IslemAc = [this](int id, const QString& tescilNo) { IslemAc(id, tescilNo); };
-    btnStokPenceresi = new QPushButton(QStringLiteral("Ayrı Pencerede Aç"), stok->araclar);
+    btnStokPenceresi = new QPushButton(QStringLiteral("&Ayrı Pencerede Aç"), stok->araclar);
     btnStokPenceresi->setMinimumHeight(30);
     stok->araclar->layout()->addWidget(btnStokPenceresi);
     connect(btnStokPenceresi, &QPushButton::clicked, this, [this] { StokPenceresiAc(); });
@@ -213,11 +215,9 @@ QWidget* TfrmMain::destekSayfasi() {
     auto* baslik = new QLabel(QStringLiteral("Satış,destek ve her türlü bağlantı için:"), sayfa);
     baslik->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     l->addWidget(baslik);
-    for (const char* satir :
-         {"Velkora Bilişim Teknolojileri Ltd. Şti.", "Liman Caddesi No: 12, 33010 Akdeniz / Mersin",
-          "Tel: +90 324 555 00 00   Faks: +90 324 555 00 01", "www.velkora.com.tr", "destek@velkora.com.tr",
-          "satis@velkora.com.tr"})
-        l->addWidget(new QLabel(QString::fromUtf8(satir), sayfa));
+    for (const QString& satir : {satici::Firma, satici::Adres, satici::TelefonFaks, satici::Web,
+                                 satici::DestekEPosta, satici::SatisEPosta})
+        l->addWidget(new QLabel(satir, sayfa));
     l->addStretch(1);
     return sayfa;
 }
@@ -243,6 +243,9 @@ void TfrmMain::menuleriKur() {
     QMenu* raporlar = menuBar()->addMenu(QStringLiteral("Raporlar"));
     raporlar->addAction(
         eylem(QStringLiteral("Antrepo &Giriş / Çıkış Raporu..."), [this] { calistir(RaporSistemiAc); }));
+    actStokDurumu = eylem(QStringLiteral("&Stok Durumu"), [this] { StokSayfasinaGec(); });
+    actStokDurumu->setShortcut(Qt::Key_F8);
+    raporlar->addAction(actStokDurumu);
 
     // F7 wherever the focus is in the window, for the page on show
     QAction* sorgula = eylem(QStringLiteral("Sorgula"), [this] {
@@ -306,6 +309,8 @@ operations::ListeFiltresi TfrmMain::filtre() const {
 }
 
 void TfrmMain::Sorgula() {
+    // a day still being typed is taken first; one that is not a day stops the query
+    if (!dtBaslangic->commit() || !dtBitis->commit()) return;
     const operations::ListeFiltresi f = filtre();
     const operations::ListeSorgusuSonucu s = operations::ListeSorgusu(f);
     if (!s.hata.isEmpty()) {
@@ -366,6 +371,11 @@ void TfrmMain::IslemAc(int antBeyannameId, const QString& tescilNo) {
         return;
     }
     ui::runCommand([this] { AntBeyannameAc(false); });
+}
+
+void TfrmMain::StokSayfasinaGec() {
+    lstSayfalar->setCurrentRow(sayfalar->indexOf(stok));
+    stok->dtStokTarihi->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TfrmMain::StokPenceresiAc() {

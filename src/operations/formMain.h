@@ -6,7 +6,6 @@
 #include <functional>
 
 class QAction;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -17,6 +16,7 @@ class TDM1;
 class TStokDurumuPaneli;
 
 namespace ui {
+class DateEdit;
 class DbGrid;
 class DbNavigator;
 class RadioGroup;
@@ -50,13 +50,14 @@ public:
     // editor (from the stock lists).
     void IslemAc(int antBeyannameId, const QString& tescilNo);
     void StokPenceresiAc();
+    void StokSayfasinaGec(); // the "Stok Durumu" page, its first filter in hand
 
     operations::ListeFiltresi filtre() const;
 
     // controls, for whoever drives the window
     ui::RadioGroup* rgTarihTipi = nullptr;
-    QDateEdit* dtBaslangic = nullptr;
-    QDateEdit* dtBitis = nullptr;
+    ui::DateEdit* dtBaslangic = nullptr;
+    ui::DateEdit* dtBitis = nullptr;
     ui::RadioGroup* rgHareketYonu = nullptr;
     QLineEdit* edAntrepoKodu = nullptr;
     QLineEdit* edRejimKodu = nullptr;
@@ -74,6 +75,7 @@ public:
     QStackedWidget* sayfalar = nullptr;
     QMenu* popup = nullptr;
     QAction* actDisaAktar = nullptr;
+    QAction* actStokDurumu = nullptr;  // menu "Raporlar", F8
     TStokDurumuPaneli* stok = nullptr; // the "Stok Durumu" page
     QPushButton* btnStokPenceresi = nullptr;
     QLabel* sbPanel[3] = {};

@@ -124,6 +124,11 @@ QString siralama(const QList<Kolon>& kolonlar, int kolon, bool azalan, const QSt
     return QStringLiteral("ORDER BY ") + parca.join(QStringLiteral(", "));
 }
 
+// The LIKE pattern of a text found anywhere: a part of a registration number finds it.
+QString icinde(const QString& parca) {
+    return u'%' + parca + u'%';
+}
+
 QDateTime gunBasi(const QDate& d) {
     return QDateTime(d, QTime(0, 0));
 }
@@ -197,6 +202,10 @@ Sorgu StokSorgusu(const StokFiltresi& f, const db::Dialect& d) {
         kosul << QStringLiteral("b.ANTREPOKODU = :ANTREPOKODU");
         s.degerler << qMakePair(QStringLiteral("ANTREPOKODU"), QVariant(f.antrepoKodu));
     }
+    if (!f.tescilNo.isEmpty()) {
+        kosul << QStringLiteral("b.TESCILNO LIKE :TESCILNO");
+        s.degerler << qMakePair(QStringLiteral("TESCILNO"), QVariant(icinde(f.tescilNo)));
+    }
     if (!f.firma.isEmpty()) {
         kosul << QStringLiteral("b.FIRMA = :FIRMA");
         s.degerler << qMakePair(QStringLiteral("FIRMA"), QVariant(f.firma));
@@ -256,6 +265,12 @@ Sorgu EslesmeyenSorgusu(const StokFiltresi& f, const db::Dialect& d) {
     if (!f.antrepoKodu.isEmpty()) {
         kosul << QStringLiteral("cb.ANTREPOKODU = :ANTREPOKODU");
         s.degerler << qMakePair(QStringLiteral("ANTREPOKODU"), QVariant(f.antrepoKodu));
+    }
+    if (!f.tescilNo.isEmpty()) {
+        // the exit's own number, or the entry declaration it names
+        kosul << QStringLiteral(
+            "(cb.TESCILNO LIKE :TESCILNO OR ac.ACILACAKBEYANNAMENUMARASI LIKE :TESCILNO)");
+        s.degerler << qMakePair(QStringLiteral("TESCILNO"), QVariant(icinde(f.tescilNo)));
     }
     if (!f.firma.isEmpty()) {
         kosul << QStringLiteral("cb.FIRMA = :FIRMA");
@@ -341,6 +356,7 @@ QStringList FiltreMetni(const StokFiltresi& f, const QList<ui::DbGridColumn>& ko
     QStringList out{
         QStringLiteral("Stok Tarihi: %1").arg(stokGunu(f).toString(QStringLiteral("dd.MM.yyyy")))};
     if (!f.antrepoKodu.isEmpty()) out << QStringLiteral("Antrepo Kodu: %1").arg(f.antrepoKodu);
+    if (!f.tescilNo.isEmpty()) out << QStringLiteral("Tescil No: %1").arg(f.tescilNo);
     if (!f.firma.isEmpty()) out << QStringLiteral("Firma: %1").arg(f.firma);
     if (f.yalnizKalanlar) out << QStringLiteral("Yalnız kalanı olanlar");
     if (f.gundenEski >= 0) out << QStringLiteral("%1 günden eski girişler").arg(f.gundenEski);

@@ -34,6 +34,7 @@ inline const QString DurumFazlaAcma = QStringLiteral("Fazla Açma");
 struct StokFiltresi {
     QDate stokTarihi;            // "as of": exits dated later do not count yet
     QString antrepoKodu;         // empty: every warehouse
+    QString tescilNo;            // registration numbers holding this text; empty: all
     QString firma;               // empty: every firm
     bool yalnizKalanlar = false; // only items with something remaining
     int gundenEski = -1;         // only items in the warehouse longer than this many days; <0: all

@@ -1,5 +1,6 @@
 #include "reports/formRaporlar.h"
 
+#include "common/Fonksiyonlar.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "schema/DataModule1.h"
@@ -404,6 +405,12 @@ void RaporOnizle(QWidget* parent, TDM1& dm, int antBeyannameId, Katman katman) {
     report::Report& r = katmanRaporu(*kap, katman);
     r.zoom = 140;
     if (katman == Katman::Etiket) r.orientation = QPageLayout::Landscape;
+    // saved under the form and the operation's number, so one operation's file does not
+    // overwrite another's
+    if (!veri.ds().isEmpty())
+        r.fileName = r.title + u' ' +
+                     FormatDosyaNo(veri.ds().value(QStringLiteral("DOSYAYIL")).toInt(),
+                                   veri.ds().value(QStringLiteral("DOSYASIRA")).toInt());
     report::preview(r, parent);
 }
 

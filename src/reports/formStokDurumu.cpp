@@ -4,8 +4,10 @@
 #include "lookup/formSecim.h"
 #include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 #include "schema/DataModule1.h"
@@ -13,7 +15,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,9 +77,8 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     araclarL->addLayout(satirlar);
     auto* satir = new QHBoxLayout;
     satirlar->addLayout(satir);
-    dtStokTarihi = new QDateEdit(sys::Clock::today(), araclar);
-    dtStokTarihi->setCalendarPopup(true);
-    dtStokTarihi->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtStokTarihi = new ui::DateEdit(sys::Clock::today(), araclar);
+    dtStokTarihi->setCaption(QStringLiteral("Stok Tarihi"));
     dtStokTarihi->setMinimumWidth(110);
     satir->addWidget(new QLabel(QStringLiteral("Stok Tarihi"), araclar));
     satir->addWidget(dtStokTarihi);
@@ -88,8 +88,10 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     // room for a whole warehouse code, however crowded the row
     edAntrepoKodu->setMinimumWidth(
         edAntrepoKodu->fontMetrics().horizontalAdvance(QStringLiteral("C0000000W")) + 12);
-    BuyukHarfGirisi(edAntrepoKodu);
+    KodGirisi(edAntrepoKodu);
     btnAntrepoSec = kucukDugme(QStringLiteral("<"), araclar);
+    btnAntrepoSec->setToolTip(QStringLiteral("Antrepo Seçimi (F4)"));
+    ui::pressWithF4(edAntrepoKodu, btnAntrepoSec);
     satir->addWidget(new QLabel(QStringLiteral("Antrepo Kodu"), araclar));
     satir->addWidget(edAntrepoKodu);
     satir->addWidget(btnAntrepoSec);
@@ -99,7 +101,10 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     edFirma->setReadOnly(true);
     edFirma->setMinimumWidth(220);
     btnFirmaSec = kucukDugme(QStringLiteral("<"), araclar);
+    btnFirmaSec->setToolTip(QStringLiteral("Yurt İçi Firma Seçimi (F4)"));
+    ui::pressWithF4(edFirma, btnFirmaSec);
     btnFirmaTemizle = kucukDugme(QStringLiteral("X"), araclar);
+    btnFirmaTemizle->setToolTip(QStringLiteral("Firma seçimini kaldır"));
     satir->addWidget(new QLabel(QStringLiteral("Firma"), araclar));
     satir->addWidget(edFirma);
     satir->addWidget(btnFirmaSec);
@@ -108,6 +113,13 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
 
     satir = new QHBoxLayout;
     satirlar->addLayout(satir);
+    edTescilNo = new QLineEdit(araclar);
+    edTescilNo->setMinimumWidth(150);
+    edTescilNo->setToolTip(QStringLiteral("Tescil numarasının tamamı ya da bir parçası"));
+    KodGirisi(edTescilNo);
+    satir->addWidget(new QLabel(QStringLiteral("Tescil No"), araclar));
+    satir->addWidget(edTescilNo);
+    satir->addSpacing(12);
     chkKalanlar = new QCheckBox(QStringLiteral("Yalnız kalanı olanlar"), araclar);
     satir->addWidget(chkKalanlar);
     chkGunden = new QCheckBox(QStringLiteral("Şu kadar günden eski:"), araclar);
@@ -169,14 +181,15 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
         const bool stok = g == grdStok;
         connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this, stok](int kolon) { kolonSecildi(stok, kolon); });
-        connect(g, &ui::DbGrid::rowDoubleClicked, this,
+        connect(g, &ui::DbGrid::rowOpened, this,
                 [this, stok](int row) { satirAc(stok ? dsStok : dsEslesmeyen, row); });
     }
     popupStok = popupKur(grdStok, dsStok, reports::StokBasligi, true);
     popupEslesmeyen = popupKur(grdEslesmeyen, dsEslesmeyen, reports::EslesmeyenBasligi, false);
 
     connect(btnSorgula, &QPushButton::clicked, this, [this] { Sorgula(); });
-    // a choice runs the lists at once; typed text, dates and days wait for F7
+    ui::enterRuns(araclar, [this] { Sorgula(); });
+    // a choice runs the lists at once; typed text, dates and days wait for F7 or Enter
     connect(chkKalanlar, &QCheckBox::toggled, this, [this] { Sorgula(); });
     connect(chkGunden, &QCheckBox::toggled, this, [this] { Sorgula(); });
     connect(btnAntrepoSec, &QPushButton::clicked, this, [this] { antrepoSec(); });
@@ -215,6 +228,7 @@ reports::StokFiltresi TStokDurumuPaneli::filtre() const {
     reports::StokFiltresi f;
     f.stokTarihi = dtStokTarihi->date();
     f.antrepoKodu = edAntrepoKodu->text().trimmed();
+    f.tescilNo = edTescilNo->text().trimmed();
     // the firm as the register stores it
     f.firma = edFirma->text().left(schema::kFirmaAdiGenisligi);
     f.yalnizKalanlar = chkKalanlar->isChecked();
@@ -223,6 +237,7 @@ reports::StokFiltresi TStokDurumuPaneli::filtre() const {
 }
 
 void TStokDurumuPaneli::Sorgula() {
+    if (!dtStokTarihi->commit()) return; // a day still being typed first
     reports::StokFiltresi stok = filtre();
     reports::StokFiltresi eslesmeyen = stok;
     // each list keeps the order its header was clicked to

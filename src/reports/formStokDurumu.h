@@ -8,7 +8,6 @@
 #include <functional>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -17,8 +16,9 @@ class QSpinBox;
 class TDM1;
 
 namespace ui {
+class DateEdit;
 class DbGrid;
-}
+} // namespace ui
 
 // The warehouse stock with its filters, and below it the openings that match nothing in
 // the register. It lives as a page of the main window and, the same, in a window of its own.
@@ -37,10 +37,11 @@ public:
     // Red for a row that opened more than came in; the list's own colour otherwise.
     QColor satirRengi(int row) const;
 
-    QDateEdit* dtStokTarihi = nullptr;
-    QLineEdit* edAntrepoKodu = nullptr;
+    ui::DateEdit* dtStokTarihi = nullptr;
+    QLineEdit* edAntrepoKodu = nullptr; // F4: the warehouse lookup
     QPushButton* btnAntrepoSec = nullptr;
-    QLineEdit* edFirma = nullptr;
+    QLineEdit* edTescilNo = nullptr;
+    QLineEdit* edFirma = nullptr; // F4: the firm lookup
     QPushButton* btnFirmaSec = nullptr;
     QPushButton* btnFirmaTemizle = nullptr;
     QCheckBox* chkKalanlar = nullptr;

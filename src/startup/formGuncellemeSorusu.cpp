@@ -27,7 +27,6 @@ TfrmGuncellemeSorusu::TfrmGuncellemeSorusu(const QStringList& satirlar, QWidget*
     BtnHayir = new QPushButton(QStringLiteral("&Hayır"), this);
     BtnEvet->setDefault(true);
     BtnEvet->setAutoDefault(true);
-    BtnHayir->setAutoDefault(false);
     connect(BtnEvet, &QPushButton::clicked, this, [this] {
         GuncellemeYap = true;
         accept();

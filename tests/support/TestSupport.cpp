@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 
 namespace testing {
@@ -25,8 +24,8 @@ void initTestEnvironment() {
     // unset); either way resolved as the program resolves it.
     if (qEnvironmentVariableIsEmpty("TARVO_TEST_LOCAL_ZONE")) qputenv("TZ", "Europe/Istanbul");
     sys::resolveLocalZone();
-    qputenv("LANG", "tr_TR.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // the program started by a test speaks the test's language
+    if (qEnvironmentVariableIsEmpty("LANG")) qputenv("LANG", "tr_TR.UTF-8");
 }
 
 TempDb::TempDb(Content content) {

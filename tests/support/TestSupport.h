@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 
 #include <QList>
@@ -58,10 +59,10 @@ QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& param
 // Inserts one row of the named columns, every value bound; returns the new row's rowid.
 int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values);
 
-// Tests run under a fixed Turkish locale and the Europe/Istanbul zone, or with
-// TARVO_TEST_LOCAL_ZONE set, in the zone the machine gives (TZ unset, as users run); offscreen
-// unless told otherwise, with the user's configuration folder in a temporary one
-// (TARVO_TEST_CONFIG_HOME when set).
+// Tests run in the Europe/Istanbul zone (or, with TARVO_TEST_LOCAL_ZONE set, in the zone the
+// machine gives: TZ unset, as users run), in a Turkish environment unless ctest gives another;
+// offscreen unless told otherwise, with the user's configuration folder in a temporary one
+// (TARVO_TEST_CONFIG_HOME when set). The application is then set up as the program sets itself up.
 void initTestEnvironment();
 
 } // namespace testing
@@ -70,6 +71,7 @@ void initTestEnvironment();
     int main(int argc, char** argv) {                                                                        \
         testing::initTestEnvironment();                                                                      \
         QApplication app(argc, argv);                                                                        \
+        ui::setUpApplication();                                                                              \
         TestClass tc;                                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

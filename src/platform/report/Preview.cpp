@@ -5,6 +5,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -197,6 +199,20 @@ void PreviewDialog::printReport() {
     }
 }
 
+QString& PreviewDialog::lastFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString PreviewDialog::proposedFile() const {
+    QString name = m_prepared.fileName.isEmpty() ? m_prepared.title : m_prepared.fileName;
+    name.replace(u'/', u'-');
+    const QString folder = lastFolder().isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : lastFolder();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 void PreviewDialog::saveReport() {
     const std::unique_ptr<QFileDialog> owner = ui::newFileDialog(this, QStringLiteral("Kaydet"));
     QFileDialog& dialog = *owner;
@@ -208,11 +224,14 @@ void PreviewDialog::saveReport() {
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&dialog, png](const QString& f) { dialog.setDefaultSuffix(f == png ? "png" : "pdf"); });
-    QString name = m_prepared.title;
-    name.replace(u'/', u'-');
-    dialog.selectFile(name + QStringLiteral(".pdf"));
+    const QFileInfo proposed(proposedFile());
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
     if (ui::execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    saveTo(dialog.selectedFiles().first());
+    const QString path = dialog.selectedFiles().first();
+    if (!saveTo(path)) return;
+    lastFolder() = QFileInfo(path).absolutePath();
+    ui::ShowMessage(QStringLiteral("BİLGİ: Dosya kaydedildi: %1").arg(QDir::toNativeSeparators(path)));
 }
 
 bool PreviewDialog::saveTo(const QString& path) {

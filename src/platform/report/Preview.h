@@ -12,7 +12,7 @@ class QAction;
 namespace report {
 
 // The modal preview of prepared pages: zoom, page navigation, print through the system's
-// print dialog and save (PDF by default, or one PNG image per page).
+// print dialog and save (PDF by default, or one PNG image per page), which says where it saved.
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +25,9 @@ public:
     const PreparedReport& prepared() const { return m_prepared; }
     // The page as shown (for tests and the screen).
     QImage renderedPage() const;
+    // The file the save proposes: the report's file name (else its title) as a PDF, in the
+    // folder a preview last saved to while the program runs (at first the documents folder).
+    QString proposedFile() const;
 
 public slots:
     void setZoom(int percent);
@@ -42,6 +45,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    static QString& lastFolder();
     void render();
     double screenDpi() const;
 

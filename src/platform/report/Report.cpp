@@ -424,6 +424,7 @@ QString displayText(const QVariant& value) {
 PreparedReport prepare(const Report& report) {
     PreparedReport out;
     out.title = report.title;
+    out.fileName = report.fileName;
     out.pageSizeMm = report.pageSizeMm();
     out.pageLayout = report.pageLayout();
     Paginator paginator(report);

@@ -111,6 +111,7 @@ struct Band {
 // first page, one detail band per row, the page footer at the foot of the last page.
 struct Report {
     QString title;
+    QString fileName; // what a save proposes, without the type; empty: the title
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10}; // millimetres
@@ -140,6 +141,7 @@ struct Page {
 
 struct PreparedReport {
     QString title;
+    QString fileName;
     QSizeF pageSizeMm;
     QPageLayout pageLayout;
     QList<Page> pages;

@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Decimal.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -129,20 +130,11 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link([this] { showValue()
         // told once the row has what was kept
         if (!cut.isEmpty()) ShowMessage(cut);
     });
+    // Enter takes the typed text; leaving the edit does too, in focusOutEvent
     connect(this, &QLineEdit::editingFinished, this, [this] {
-        const bool refused = m_pending && !userEdited(true);
-        m_typingFrom.reset(); // the next typing begins from the value the row has then
-        if (!refused) return;
-        // Refused on the way to another control of this window: back here to type it again.
-        // Not when the window itself lost the focus (a dialog opened, the window closes).
-        const QWidget* next = QApplication::focusWidget();
-        if (!next || next == this || next->window() != window()) return;
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && isEnabled() && !isReadOnly()) {
-                setFocus(Qt::OtherFocusReason);
-                selectAll();
-            }
-        });
+        if (m_leaving) return;
+        // the next typing begins from the value the row has then
+        if (!m_pending || userEdited(true)) m_typingFrom.reset();
     });
     setReadOnly(true);
 }
@@ -269,16 +261,11 @@ bool DbEdit::parseTyped(db::FieldType type, const QString& text, QVariant& value
         value = d;
         return true;
     }
-    case db::FieldType::DateTime:
-        // day and month with or without their leading zero
-        for (const char* format : {"d.M.yyyy", "d.M.yyyy H:m", "d.M.yyyy H:m:s"}) {
-            const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
-            if (dt.isValid()) {
-                value = dt;
-                return true;
-            }
-        }
-        return false;
+    case db::FieldType::DateTime: {
+        const QDateTime dt = readTypedDateTime(t);
+        if (dt.isValid()) value = dt;
+        return dt.isValid();
+    }
     default:
         value = text;
         return true;
@@ -290,9 +277,7 @@ QString DbEdit::refusal(const QString& text) const {
     const QString name = caption();
     switch (f ? f->type : db::FieldType::Text) {
     case db::FieldType::DateTime:
-        return QStringLiteral("HATA: '%1' geçerli bir tarih değil! %2 alanına tarihi gün.ay.yıl olarak "
-                              "yazınız (örnek: 05.01.2026).")
-            .arg(text, name);
+        return dateRefusal(text, name);
     case db::FieldType::Integer:
     case db::FieldType::LargeInt:
         return QStringLiteral("HATA: '%1' geçerli bir tam sayı değil! %2 alanına bir tam sayı yazınız.")
@@ -318,11 +303,10 @@ bool DbEdit::userEdited(bool finished) {
         m_pending = true; // half-typed number or date: wait for more
         return true;
     }
-    m_pending = false;
     if (!reads) {
-        const QString typed = text();
-        showValue(); // the row's value again before the message takes the focus
-        ShowMessage(refusal(typed));
+        // the text stays as typed, to be mended rather than typed again
+        m_pending = true;
+        ShowMessage(refusal(text()));
         return false;
     }
     if (!fits) {
@@ -330,12 +314,14 @@ bool DbEdit::userEdited(bool finished) {
         const QString typed = text();
         const QVariant before = *m_typingFrom;
         if (m_link.value() != before) m_link.write(before);
+        m_pending = false;
         showValue();
         ShowMessage(QStringLiteral("HATA: '%1' %2 alanına sığmaz! Bu alana virgülden önce en fazla 16 "
                                    "basamaklı bir sayı yazınız.")
                         .arg(typed, caption()));
         return false;
     }
+    m_pending = false;
     return m_link.write(v);
 }
 
@@ -354,9 +340,38 @@ bool DbEdit::event(QEvent* event) {
 }
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
+    m_leaving = true;
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        emit left();
+    m_leaving = false;
+    m_selectOnRelease = false;
+    // the window losing the focus (a dialog opened, the window closes) is not leaving the edit
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+    const QWidget* next = QApplication::focusWidget();
+    if (next && next->window() != window()) return;
+    if (m_pending && !userEdited(true)) {
+        // refused on the way to another control: back here to mend it, every time
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isEnabled() && !isReadOnly()) {
+                setFocus(Qt::OtherFocusReason);
+                selectAll();
+            }
+        });
+        return;
+    }
+    m_typingFrom.reset(); // the next typing begins from the value the row has then
+    emit left();
+}
+
+void DbEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // a day is typed whole: the click that brings the focus selects it, as Tab does
+    m_selectOnRelease = m_dateOnly && event->reason() == Qt::MouseFocusReason;
+}
+
+void DbEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (m_selectOnRelease && !hasSelectedText()) selectAll();
+    m_selectOnRelease = false;
 }
 
 void DbEdit::keyPressEvent(QKeyEvent* event) {
@@ -446,6 +461,30 @@ RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* 
         m_index = id;
         emit chosen(id);
     });
+    for (QAbstractButton* b : m_group->buttons())
+        b->installEventFilter(this);
+}
+
+bool RadioGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QGroupBox::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    int step = 0;
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
+    const int from = m_group->id(qobject_cast<QAbstractButton*>(watched));
+    if (step == 0 || from < 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QGroupBox::eventFilter(watched, event);
+    // an arrow chooses the neighbouring item, as it does in the radio groups of other programs;
+    // from the last item it goes round to the first
+    for (int i = 1; i < count(); ++i) {
+        QAbstractButton* b = m_group->button((from + step * i + count()) % count());
+        if (b && b->isEnabled() && b->isVisibleTo(this)) {
+            b->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            b->click();
+            break;
+        }
+    }
+    return true;
 }
 
 QRadioButton* RadioGroup::button(int index) const {

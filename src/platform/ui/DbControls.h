@@ -48,11 +48,12 @@ private:
 
 // A one-line edit of a field. Text is written as it is typed (empty text as null); a
 // number or date is written once it reads as one, at the latest when the edit is left.
-// Dates are typed day first: 05.01.2026 or 5.1.2026, a time of day may follow. Text that
-// does not read as the field's number or date is refused with a message when the edit is
-// left: the edit shows the row's value again and nothing is written. A number too large for
-// its decimal column is refused the same way, and the field gets back the value it had
-// before the typing began.
+// Dates are typed day first: 05.01.2026 or 5.1.2026, a time of day may follow; a click into a
+// date selects it whole, as Tab does. Text that does not read as the field's number or date is
+// refused with a message when the edit is left or Enter is pressed: nothing is written, the
+// text stays as typed and the focus comes back to the edit. A number too large for its decimal
+// column is refused the same way, but the field gets back the value it had before the typing
+// began (the digits that fitted were written as they were typed).
 // Control characters (NUL, ESC, DEL, direction overrides...) never enter, typed or pasted;
 // line breaks and tabs become blanks. A text field takes no more characters than it holds:
 // typing stops at its width, and a paste that does not fit keeps what fits and says so.
@@ -89,13 +90,16 @@ public:
     static bool parseTyped(db::FieldType type, const QString& text, QVariant& value);
 
 signals:
-    // The focus went to another control of the window (not: the window lost the focus).
+    // The focus went to another control of the window (not: the window lost the focus), the
+    // typed text taken.
     void left();
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void showValue();
@@ -112,6 +116,8 @@ private:
     bool m_pending = false; // typed text not yet written
     QString m_lastText;     // the text before the user's last change
     std::optional<QVariant> m_typingFrom; // the row's value when the typing began
+    bool m_selectOnRelease = false;
+    bool m_leaving = false; // in focusOutEvent
 };
 
 // A multi-line edit of a text field, written as it is typed.
@@ -149,8 +155,8 @@ private:
     QVariant m_uncheckedValue = false;
 };
 
-// A titled group of radio buttons, one chosen at a time. chosen is emitted only when the
-// user picks another item.
+// A titled group of radio buttons, one chosen at a time; the arrow keys choose the item
+// before or after the focused one. chosen is emitted only when the user picks another item.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -163,6 +169,9 @@ public:
 
 signals:
     void chosen(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QButtonGroup* m_group;

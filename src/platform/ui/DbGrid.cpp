@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -150,6 +151,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(th
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setTabKeyNavigation(false);
     horizontalHeader()->setStretchLastSection(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { widthChanged(column, width); });
@@ -280,6 +282,12 @@ bool DbGrid::viewportEvent(QEvent* event) {
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && isSignalConnected(QMetaMethod::fromSignal(&DbGrid::rowOpened))) {
+        if (currentIndex().isValid()) emit rowOpened(currentIndex().row());
+        return; // the row's window, not the default button of the window around the grid
+    }
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -305,7 +313,10 @@ void DbGrid::keyPressEvent(QKeyEvent* event) {
 void DbGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && event->button() == Qt::LeftButton) emit rowDoubleClicked(index.row());
+    if (index.isValid() && event->button() == Qt::LeftButton) {
+        emit rowDoubleClicked(index.row());
+        emit rowOpened(index.row());
+    }
 }
 
 } // namespace ui

@@ -60,8 +60,9 @@ private:
 };
 
 // A read-only grid over a dataset, whole-row selection, its current row kept in step with
-// the dataset's current row both ways. The last column takes the room the others leave. A
-// grid with an object name remembers the widths the user gives its columns, per window.
+// the dataset's current row both ways. Tab and Shift+Tab go on to the next and previous
+// control, not from cell to cell. The last column takes the room the others leave. A grid with
+// an object name remembers the widths the user gives its columns, per window.
 class DbGrid : public QTableView {
     Q_OBJECT
 public:
@@ -80,6 +81,9 @@ public:
 
 signals:
     void rowDoubleClicked(int row);
+    // A row to open: double-clicked, or Enter on the current row. While nothing is connected
+    // here, Enter goes on to the window (its default button).
+    void rowOpened(int row);
     // A key the grid does not use for moving, pressed while it has the focus.
     void keyCommand(QKeyCombination key);
 

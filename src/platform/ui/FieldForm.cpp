@@ -5,6 +5,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/KeyCharFilter.h"
+#include "platform/ui/Keyboard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ void FieldForm::addRow(const FieldRow& row, QGridLayout* grid, int line) {
 
         if (row.kind == InputKind::Date && row.todayButton) {
             auto* b = new QPushButton(QStringLiteral("<"), this);
-            b->setToolTip(QStringLiteral("Günün tarihini aktar"));
+            b->setToolTip(todayHint());
             b->setFocusPolicy(Qt::NoFocus); // the focus stays in the field
             b->setFixedWidth(24);
             const QString field = row.field;
@@ -254,14 +255,23 @@ void FieldForm::putToday(const QString& field) {
 }
 
 bool FieldForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4 &&
-        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-        const QString field = m_fieldOf.value(watched);
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString field = m_fieldOf.value(watched);
+    if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) {
         QPushButton* b = lookupButton(field);
         if (b && b->isEnabled() && b->isVisible()) {
             b->click();
             return true;
         }
+    }
+    if (isTodayKey(key) && row(field) && row(field)->kind == InputKind::Date) {
+        DbEdit* e = edit(field);
+        if (e && !e->isReadOnly()) {
+            putToday(field);
+            e->selectAll();
+        }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

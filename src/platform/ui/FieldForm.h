@@ -49,7 +49,8 @@ struct FieldRow {
     std::function<void()> lookup{};
     QString lookupCaption{};
     QString lookupHint{};
-    // Date: a "<" button with the hint "Günün tarihini aktar" that puts today's date.
+    // Date: a "<" button that puts today's date, as the key of todayKey() does in any date
+    // field; its hint "Günün tarihini aktar" names the key.
     bool todayButton = false;
     // A read-only field shown beside this one, e.g. the name of the code typed here.
     QString companion{};

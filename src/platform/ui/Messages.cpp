@@ -34,30 +34,42 @@ MessageSink defaultMessageSink() {
         const QString platform = QGuiApplication::platformName();
         if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
             return kind == MessageKind::Plain;
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(QApplication::applicationDisplayName());
-        box.setText(text);
-        box.setIcon(QMessageBox::NoIcon);
-        switch (kind) {
-        case MessageKind::Plain:
-            box.setStandardButtons(QMessageBox::Ok);
-            box.exec();
-            return true;
-        case MessageKind::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            box.setDefaultButton(QMessageBox::Ok);
-            box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
-            box.button(QMessageBox::Cancel)->setText(QStringLiteral("İptal"));
-            return box.exec() == QMessageBox::Ok;
-        case MessageKind::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::Yes);
-            box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
-            box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
-            return box.exec() == QMessageBox::Yes;
-        }
-        return false;
+        const std::unique_ptr<QMessageBox> box = makeMessageBox(kind, text, messageOwner());
+        const int answer = box->exec();
+        return kind == MessageKind::Plain || answer == QMessageBox::Ok || answer == QMessageBox::Yes;
     };
+}
+
+QWidget* messageOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(MessageKind kind, const QString& text, QWidget* owner) {
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setWindowTitle(QApplication::applicationDisplayName());
+    box->setText(text);
+    box->setIcon(QMessageBox::NoIcon);
+    switch (kind) {
+    case MessageKind::Plain:
+        box->setStandardButtons(QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+        break;
+    case MessageKind::OkCancel:
+    case MessageKind::OkCancelDefaultCancel:
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+        box->button(QMessageBox::Cancel)->setText(QStringLiteral("İptal"));
+        box->setDefaultButton(kind == MessageKind::OkCancel ? QMessageBox::Ok : QMessageBox::Cancel);
+        break;
+    case MessageKind::YesNo:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
+        box->button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
+        break;
+    }
+    return box;
 }
 
 void setMessageSink(MessageSink sink) {
@@ -74,6 +86,10 @@ bool ConfirmOkCancel(const QString& text) {
 
 bool ConfirmYesNo(const QString& text) {
     return ask(MessageKind::YesNo, text);
+}
+
+bool ConfirmOkCancelDefaultCancel(const QString& text) {
+    return ask(MessageKind::OkCancelDefaultCancel, text);
 }
 
 } // namespace ui

@@ -27,8 +27,7 @@ void setModalHook(ModalHook h) {
 
 DialogButtons dialogButtons(QDialog* dialog, const QString& acceptText, const QString& closeText) {
     DialogButtons b{new QHBoxLayout, new QPushButton(acceptText, dialog), new QPushButton(closeText, dialog)};
-    b.accept->setDefault(true);
-    b.close->setAutoDefault(false);
+    b.accept->setDefault(true); // Enter, unless another button has the focus
     QObject::connect(b.close, &QPushButton::clicked, dialog, &QDialog::reject);
     b.row->addStretch();
     b.row->addWidget(b.accept);

@@ -18,7 +18,8 @@ int execModal(QDialog& dialog);
 void setModalHook(ModalHook hook); // empty restores exec()
 
 // The foot row of an editing dialog, right-aligned: the default button that stores, and the
-// one that closes with reject() (Escape does the same).
+// one that closes with reject() (Escape does the same). Enter presses the button that has the
+// focus, the default button only when no button has it.
 struct DialogButtons {
     QHBoxLayout* row;
     QPushButton* accept;

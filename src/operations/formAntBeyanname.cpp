@@ -1,6 +1,7 @@
 #include "operations/formAntBeyanname.h"
 
 #include "common/Fonksiyonlar.h"
+#include "history/DegisiklikKaydi.h"
 #include "lookup/formSecim.h"
 #include "operations/AntBeyannameKayit.h"
 #include "operations/AntrepoIslemSil.h"
@@ -471,6 +472,7 @@ void TfrmAntBeyanname::TeminatGuncelle() {
 }
 
 void TfrmAntBeyanname::TeminatSil() {
+    const history::Komut komut(QStringLiteral("Teminat Sil"));
     if (btnTeminatSil->isEnabled() && m_dm.AQANT_Teminat.active()) KayitSil(m_dm.AQANT_Teminat);
 }
 
@@ -539,6 +541,7 @@ void TfrmAntBeyanname::done(int result) {
 
 void AntBeyannameDuzenle(QWidget* parent, TDM1& dm, bool YeniAntBeyanname,
                          const std::function<void(TfrmAntBeyanname&)>& kur) {
+    const history::Komut komut(QStringLiteral("Antrepo Giriş & Güncelleme"));
     TfrmAntBeyanname frm(dm, parent);
     frm.YeniAntBeyanname = YeniAntBeyanname;
     if (kur) kur(frm);

@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class TDM1;
+class TGecmisPaneli;
 class TStokDurumuPaneli;
 
 namespace ui {
@@ -72,6 +73,7 @@ public:
     QAction* actDisaAktar = nullptr;
     TStokDurumuPaneli* stok = nullptr; // the "Stok Durumu" page
     QPushButton* btnStokPenceresi = nullptr;
+    TGecmisPaneli* gecmis = nullptr; // the "Değişiklik Geçmişi" page
     QLabel* sbPanel[3] = {};
 
 protected:

@@ -29,11 +29,27 @@ const QSet<QString>& antrepoTablolari() {
     return t;
 }
 
-const QString kEkle = QStringLiteral(
-    "INSERT INTO ANT_DEGISIKLIK (SIRA, ZAMAN, KULLANICIID, KULLANICILOGON, ISTASYON, KOMUT, TABLO, ISLEM, "
-    "ANAHTAR, ANTBEYANNAMEID, KOLON, ESKIDEGER, YENIDEGER, OZET) VALUES (:SIRA, :ZAMAN, :KULLANICIID, "
-    ":KULLANICILOGON, :ISTASYON, :KOMUT, :TABLO, :ISLEM, :ANAHTAR, :ANTBEYANNAMEID, :KOLON, :ESKIDEGER, "
-    ":YENIDEGER, :OZET)");
+const QString kGecmisKolonlari = QStringLiteral(
+    "INSERT INTO ANT_DEGISIKLIK (ZAMAN, KULLANICIID, KULLANICILOGON, ISTASYON, KOMUT, TABLO, ISLEM, ANAHTAR, "
+    "ANTBEYANNAMEID, SIRA, KOLON, ESKIDEGER, YENIDEGER, OZET) ");
+
+// The insert of n history rows of one written row: the values they share bound once, then five
+// per row (SQLite).
+QString ekleme(int n) {
+    QStringList satirlar;
+    for (int i = 0; i < n; ++i)
+        satirlar << QStringLiteral("(:SIRA, :KOLON, :ESKIDEGER, :YENIDEGER, :OZET)");
+    return kGecmisKolonlari +
+           QStringLiteral("SELECT :ZAMAN, :KULLANICIID, :KULLANICILOGON, :ISTASYON, :KOMUT, :TABLO, :ISLEM, "
+                          ":ANAHTAR, :ANTBEYANNAMEID, column1, column2, column3, column4, column5 FROM (VALUES ") +
+           satirlar.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY column1"); // numbered as chained
+}
+
+// One history row, every value bound (SQL Server 2005 has no row lists).
+const QString kTekSatir = kGecmisKolonlari +
+                          QStringLiteral("VALUES (:ZAMAN, :KULLANICIID, :KULLANICILOGON, :ISTASYON, :KOMUT, :TABLO, "
+                                         ":ISLEM, :ANAHTAR, :ANTBEYANNAMEID, :SIRA, :KOLON, :ESKIDEGER, "
+                                         ":YENIDEGER, :OZET)");
 
 // Null text is bound as null, empty text as empty.
 QVariant bagla(const QString& s) {
@@ -61,16 +77,16 @@ QVariant tamSayi(const QVariant& v) {
     return db::isNullValue(v) ? QVariant() : QVariant(v.toLongLong());
 }
 
-void alanEkle(QCryptographicHash& h, const QString& s) {
+void alanEkle(QByteArray& out, const QString& s) {
     if (s.isNull()) {
-        h.addData(QByteArrayView("\0", 1));
+        out.append('\0');
         return;
     }
     const QByteArray u = s.toUtf8();
     char bas[5] = {1};
     qToBigEndian(quint32(u.size()), bas + 1);
-    h.addData(QByteArrayView(bas, 5));
-    h.addData(u);
+    out.append(bas, 5);
+    out.append(u);
 }
 
 QString zamanMetni(const QDateTime& dt) {
@@ -123,23 +139,40 @@ QString DegerMetni(const QVariant& v) {
     }
 }
 
+namespace {
+
+// The encoding of the fields from ZAMAN to ANTBEYANNAMEID: the same for every history row of
+// one written row.
+QByteArray ortakAlanlar(const GecmisSatiri& s) {
+    QByteArray out;
+    alanEkle(out, zamanMetni(s.zaman));
+    alanEkle(out, DegerMetni(s.kullaniciId));
+    alanEkle(out, s.kullaniciLogon);
+    alanEkle(out, s.istasyon);
+    alanEkle(out, s.komut);
+    alanEkle(out, s.tablo);
+    alanEkle(out, s.islem);
+    alanEkle(out, DegerMetni(s.anahtar));
+    alanEkle(out, DegerMetni(s.antBeyannameId));
+    return out;
+}
+
+QString ozetHesapla(const QString& onceki, int sira, const QByteArray& ortak, const QString& kolon,
+                    const QString& eski, const QString& yeni) {
+    QByteArray veri = onceki.isEmpty() ? QByteArray(64, '0') : onceki.toLatin1();
+    veri.reserve(veri.size() + ortak.size() + 64 + kolon.size() + 3 * (eski.size() + yeni.size()));
+    alanEkle(veri, QString::number(sira));
+    veri.append(ortak);
+    alanEkle(veri, kolon);
+    alanEkle(veri, eski);
+    alanEkle(veri, yeni);
+    return QString::fromLatin1(QCryptographicHash::hash(veri, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
 QString SatirOzeti(const QString& oncekiOzet, const GecmisSatiri& s) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(oncekiOzet.isEmpty() ? QByteArray(64, '0') : oncekiOzet.toLatin1());
-    alanEkle(h, QString::number(s.sira));
-    alanEkle(h, zamanMetni(s.zaman));
-    alanEkle(h, DegerMetni(s.kullaniciId));
-    alanEkle(h, s.kullaniciLogon);
-    alanEkle(h, s.istasyon);
-    alanEkle(h, s.komut);
-    alanEkle(h, s.tablo);
-    alanEkle(h, s.islem);
-    alanEkle(h, DegerMetni(s.anahtar));
-    alanEkle(h, DegerMetni(s.antBeyannameId));
-    alanEkle(h, s.kolon);
-    alanEkle(h, s.eskiDeger);
-    alanEkle(h, s.yeniDeger);
-    return QString::fromLatin1(h.result().toHex());
+    return ozetHesapla(oncekiOzet, s.sira, ortakAlanlar(s), s.kolon, s.eskiDeger, s.yeniDeger);
 }
 
 DegisiklikKaydedici::DegisiklikKaydedici(const QVariant& kullaniciId, const QString& kullaniciLogon,
@@ -213,16 +246,38 @@ void DegisiklikKaydedici::record(db::Connection& c, const db::RowChange& d) {
     s.anahtar = tamSayi(d.key);
     s.antBeyannameId = islemiBul(c, d, d.kind == db::ChangeKind::Delete ? d.before : d.after);
 
+    // what every history row of this row shares, encoded and made values once
+    const QByteArray ortak = ortakAlanlar(s);
+    const QVariantList ortakDegerler{c.dialect().toServer(s.zaman), bagla(s.kullaniciId), bagla(s.kullaniciLogon), bagla(s.istasyon),
+                                     bagla(s.komut), s.tablo, s.islem, bagla(s.anahtar), bagla(s.antBeyannameId)};
     const int basSira = m_sira;
     const QString basOzet = m_ozet;
-    const auto yaz = [&] {
-        s.sira = m_sira + 1;
-        const QString ozet = SatirOzeti(m_ozet, s);
-        c.execute(kEkle, {s.sira, s.zaman, bagla(s.kullaniciId), bagla(s.kullaniciLogon), bagla(s.istasyon),
-                          bagla(s.komut), s.tablo, s.islem, bagla(s.anahtar), bagla(s.antBeyannameId),
-                          bagla(s.kolon), bagla(s.eskiDeger), bagla(s.yeniDeger), ozet});
-        m_sira = s.sira;
+    QVariantList degerler; // five per history row: its number, column, old and new value, hash
+    const auto yaz = [&](const QString& kolon, const QString& eski, const QString& yeni) {
+        const int sira = m_sira + 1;
+        const QString ozet = ozetHesapla(m_ozet, sira, ortak, kolon, eski, yeni);
+        degerler << sira << bagla(kolon) << bagla(eski) << bagla(yeni) << ozet;
+        m_sira = sira;
         m_ozet = ozet;
+    };
+    // On SQLite a row's columns go in a few statements of 32, 16, ... 1 rows, so that a handful
+    // of texts stays prepared.
+    const auto gonder = [&] {
+        if (c.backend() != db::Backend::Sqlite) {
+            for (qsizetype i = 0; i < degerler.size(); i += 5)
+                c.execute(kTekSatir, ortakDegerler + degerler.mid(i, 5));
+            return;
+        }
+        for (int bas = 0, kalan = int(degerler.size() / 5); kalan > 0;) {
+            int n = 32;
+            while (n > kalan)
+                n /= 2;
+            auto it = m_eklemeler.constFind(n);
+            if (it == m_eklemeler.cend()) it = m_eklemeler.insert(n, ekleme(n));
+            c.execute(*it, ortakDegerler + degerler.mid(bas * 5, n * 5));
+            bas += n;
+            kalan -= n;
+        }
     };
     try {
         int yazilan = 0;
@@ -231,20 +286,15 @@ void DegisiklikKaydedici::record(db::Connection& c, const db::RowChange& d) {
             const QString eski = d.kind == db::ChangeKind::Insert ? QString() : DegerMetni(d.before.value(i));
             const QString yeni = d.kind == db::ChangeKind::Delete ? QString() : DegerMetni(d.after.value(i));
             if (eski == yeni && eski.isNull() == yeni.isNull()) continue;
-            s.kolon = d.columns[i];
-            s.eskiDeger = eski;
-            s.yeniDeger = yeni;
-            yaz();
+            yaz(d.columns[i], eski, yeni);
             ++yazilan;
         }
         // a row inserted or deleted without a value still leaves its trace
         if (yazilan == 0 && d.kind != db::ChangeKind::Update) {
-            s.kolon.clear();
-            s.eskiDeger.clear();
-            s.yeniDeger.clear();
-            yaz();
+            yaz({}, {}, {});
             ++yazilan;
         }
+        gonder();
         if (yazilan == 0) return;
         const int n = c.execute(
             QStringLiteral("UPDATE ANT_DEGISIKLIKZINCIR SET SONSIRA = :SIRA, SONOZET = :OZET WHERE ZINCIRID = :ID "

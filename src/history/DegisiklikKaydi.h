@@ -94,6 +94,7 @@ private:
     QString m_ozet;
     QDateTime m_zaman;
     QHash<int, QVariant> m_kalemIslemi; // the operation of an item, as found in this transaction
+    QHash<int, QString> m_eklemeler;     // the insert of so many rows
 };
 
 // After the login: the changes to the warehouse tables are recorded from now on for the

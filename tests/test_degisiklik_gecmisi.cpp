@@ -220,10 +220,10 @@ private slots:
             QStringList bulunan;
             for (const QVariant& v : yeni)
                 bulunan << v.toString();
+            sonSira = testing::sonSira(c());
             for (const QString& b : beklenen)
                 QVERIFY2(bulunan.contains(komut + u' ' + b), qPrintable(komut + u' ' + b + QStringLiteral(" yok: ") +
                                                                         bulunan.join(QStringLiteral(", "))));
-            sonSira = testing::sonSira(c());
             for (const QString& b : bulunan)
                 QVERIFY2(b.startsWith(komut + u' ') || (!ek.isEmpty() && b.startsWith(ek + u' ')),
                          qPrintable(komut + QStringLiteral(": ") + b));

@@ -22,6 +22,7 @@
 #include "startup/Baslangic.h"
 #include "startup/Kripto.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QSysInfo>
@@ -43,28 +44,42 @@ const db::TableDef& gecmisTablosu(const QString& ad) {
     qFatal("no table %s", qPrintable(ad));
 }
 
-// Starts every run at once and waits for all of them.
-QList<testing::Sonuc> hepBirden(const testing::Ortam& o, const QList<QStringList>& argumanlar) {
-    std::vector<std::unique_ptr<QProcess>> surecler;
-    for (int i = 0; i < argumanlar.size(); ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(o.ortam());
-        p->setWorkingDirectory(o.yol(QString()));
-        surecler.push_back(std::move(p));
-    }
-    for (size_t i = 0; i < surecler.size(); ++i)
-        surecler[i]->start(testing::program(), argumanlar[int(i)]);
+// Two workstations, each running its commands one after the other, both at the same time.
+QList<testing::Sonuc> ikiIstasyon(const testing::Ortam& o, const QList<QList<QStringList>>& istasyonlar) {
+    struct Akis {
+        QList<QStringList> komutlar;
+        std::unique_ptr<QProcess> surec;
+    };
+    std::vector<Akis> akislar;
+    for (const auto& k : istasyonlar)
+        akislar.push_back({k, nullptr});
+    const auto baslat = [&](Akis& a) {
+        a.surec = std::make_unique<QProcess>();
+        a.surec->setProcessEnvironment(o.ortam());
+        a.surec->setWorkingDirectory(o.yol(QString()));
+        a.surec->start(testing::program(), a.komutlar.takeFirst());
+    };
+    for (Akis& a : akislar)
+        baslat(a);
     QList<testing::Sonuc> out;
-    for (auto& p : surecler) {
-        testing::Sonuc s;
-        // a guard against a hang, not a measure
-        if (p->waitForFinished(120000) && p->exitStatus() == QProcess::NormalExit)
-            s.kod = p->exitCode();
-        else
-            p->kill();
-        s.cikti = QString::fromUtf8(p->readAllStandardOutput());
-        s.hata = QString::fromUtf8(p->readAllStandardError());
-        out << s;
+    QElapsedTimer sure;
+    sure.start();
+    // a guard against a hang, not a measure
+    while (sure.elapsed() < 240000) {
+        bool suruyor = false;
+        for (Akis& a : akislar) {
+            if (!a.surec) continue;
+            suruyor = true;
+            if (!a.surec->waitForFinished(5)) continue;
+            testing::Sonuc s;
+            s.kod = a.surec->exitStatus() == QProcess::NormalExit ? a.surec->exitCode() : -2;
+            s.cikti = QString::fromUtf8(a.surec->readAllStandardOutput());
+            s.hata = QString::fromUtf8(a.surec->readAllStandardError());
+            out << s;
+            a.surec.reset();
+            if (!a.komutlar.isEmpty()) baslat(a);
+        }
+        if (!suruyor) break;
     }
     return out;
 }
@@ -550,39 +565,58 @@ private slots:
                  (QVariantList{"TESCILNO|ÇĞİÖŞÜ ğ", "BRUTKG|0.10", "ACIKLAMA|", "KAYITZAMANI|2025-02-03 04:05:06.789"}));
     }
 
-    // Two workstations importing at once, each declaration in its own transaction: one chain,
-    // numbered without gap or repeat, that --verify-history passes, and every operation's
-    // rows in it.
+    // Two workstations importing at once, each run in its own process and each declaration in
+    // its own transaction: their declarations' rows interleave in one chain, numbered without gap
+    // or repeat, that --verify-history passes, and every operation's rows are in it.
     void twoProcessesKeepOneChain() {
         c().execute(QStringLiteral("UPDATE KULLANICI SET SIFRE = :S, TARVOANTREPOYETKI = 1 WHERE LOGONADI = 'ADMIN'"),
                     {Scrypt(QStringLiteral("PAROLA"), QStringLiteral("517294"), true)});
-        for (int i = 1; i <= 16; ++i)
-            testing::dosyaEkle(c(), {.tescilNo = QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
-                                     .tescilTarihi = mart(i),
-                                     .kalemSiraNolari = {1, 2},
-                                     .acmaSayisi = 1,
-                                     .ozetBeyanSayisi = 1,
-                                     .teminatSayisi = 1,
-                                     .dosyaNo = i});
+        // each workstation imports six days, three declarations a day, a day per run
+        const int gun = 6, gunde = 3;
+        {
+            db::Transaction t(c());
+            for (int i = 0; i < 2 * gun * gunde; ++i) {
+                const bool a = i < gun * gunde;
+                testing::dosyaEkle(c(), {.tescilNo = QLatin1String(a ? "A" : "B") +
+                                                     QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                                         .tescilTarihi = QDateTime(QDate(2024, a ? 3 : 4, 1 + (i / gunde) % gun),
+                                                                   QTime(9, 0).addSecs(i)),
+                                         .kalemSiraNolari = {1, 2},
+                                         .acmaSayisi = 1,
+                                         .ozetBeyanSayisi = 1,
+                                         .teminatSayisi = 1,
+                                         .dosyaNo = i + 1});
+            }
+            t.commit();
+        }
         const QString ini = m_tmp->writeConfig();
         testing::Ortam o;
-        const auto aralik = [&](const char* bas, const char* bit) {
-            return QStringList{QStringLiteral("--config"), ini, QStringLiteral("--import"), QLatin1String(bas),
-                               QLatin1String(bit), QStringLiteral("ADMIN"), QStringLiteral("parola")};
-        };
-        // both over the same days: each declaration goes to whichever takes its lock first, the
-        // other finds it taken
-        const QList<testing::Sonuc> sonuclar =
-            hepBirden(o, {aralik("2024-03-01", "2024-03-16"), aralik("2024-03-01", "2024-03-16")});
-        int islenen = 0;
+        QList<QList<QStringList>> istasyonlar(2);
+        for (int is = 0; is < 2; ++is)
+            for (int g = 1; g <= gun; ++g) {
+                const QString tarih = QDate(2024, is == 0 ? 3 : 4, g).toString(Qt::ISODate);
+                istasyonlar[is] << QStringList{QStringLiteral("--config"), ini,  QStringLiteral("--import"), tarih,
+                                               tarih, QStringLiteral("ADMIN"), QStringLiteral("parola")};
+            }
+        const QList<testing::Sonuc> sonuclar = ikiIstasyon(o, istasyonlar);
+        QCOMPARE(sonuclar.size(), 2 * gun);
         for (const testing::Sonuc& s : sonuclar) {
-            QVERIFY2(s.kod == 0, qPrintable(s.hata));
-            islenen += int(s.cikti.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("2024/")).size());
+            QVERIFY2(s.kod == 0, qPrintable(s.hata + s.cikti));
+            QCOMPARE(s.cikti.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("\t2024/")).size(), gunde);
         }
-        QCOMPARE(islenen, 16);
-        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 16);
+        // the chain passes from one workstation's declarations to the other's and back
+        int gecis = 0;
+        QChar onceki;
+        for (const QVariant& v : satirlar(c(), QStringLiteral("SELECT b.TESCILNO FROM ANT_DEGISIKLIK d JOIN "
+                                                               "ANT_BEYANNAME b ON b.ANTBEYANNAMEID = d.ANTBEYANNAMEID "
+                                                               "ORDER BY d.SIRA"))) {
+            const QChar bu = v.toString().front();
+            gecis += !onceki.isNull() && bu != onceki;
+            onceki = bu;
+        }
+        QVERIFY2(gecis >= 2, qPrintable(QStringLiteral("the workstations did not write by turns: %1").arg(gecis)));
         const int n = gecmisSayisi();
-        QVERIFY(n > 16 * 10);
+        QVERIFY(n > 2 * gun * gunde * 10);
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(DISTINCT SIRA) FROM ANT_DEGISIKLIK")), n);
         QCOMPARE(say(c(), QStringLiteral("SELECT MAX(SIRA) FROM ANT_DEGISIKLIK")), n);
         QCOMPARE(gecmis(c(), QStringLiteral("DISTINCT KOMUT, KULLANICILOGON")), QVariantList{"--import|ADMIN"});
@@ -594,6 +628,36 @@ private slots:
                                              QStringLiteral("ADMIN"), QStringLiteral("parola")});
         QVERIFY2(d.kod == 0, qPrintable(d.hata));
         QCOMPARE(d.cikti, QStringLiteral("OK %1\n").arg(n));
+    }
+
+    // Two connections to one database writing by turns, each keeping its transactions short:
+    // each takes the chain from where the other left it.
+    void twoConnectionsByTurns() {
+        girisYap();
+        auto ikinci = m_tmp->openDataModule();
+        ikinci->KullaniciId = 2;
+        ikinci->KullaniciLOGON = QStringLiteral("AHMET");
+        history::GecmisKaydiniBaslat(*ikinci);
+        for (TDM1* dm : {m_dm.get(), ikinci.get()})
+            dm->AQANT_Beyanname.open();
+        for (int i = 0; i < 6; ++i) {
+            db::Dataset& ds = (i % 2 == 0 ? m_dm : ikinci)->AQANT_Beyanname;
+            ds.append();
+            ds.setValue(QStringLiteral("TESCILNO"), QStringLiteral("T%1").arg(i));
+            ds.setValue(QStringLiteral("BRUTKG"), 10 * i);
+            ds.post();
+            // and a change in a transaction of the caller's, beside its other reads
+            db::Transaction t(*ds.connection());
+            ds.edit();
+            ds.setValue(QStringLiteral("NETKG"), i);
+            ds.post();
+            t.commit();
+        }
+        QCOMPARE(gecmis(c(), QStringLiteral("KULLANICILOGON || ' ' || KOLON")).size(), 18);
+        QCOMPARE(gecmis(c(), QStringLiteral("SIRA || ' ' || KULLANICILOGON || ' ' || KOLON"),
+                        QStringLiteral("SIRA IN (1, 4, 7, 18)")),
+                 (QVariantList{"1 ADMIN TESCILNO", "4 AHMET TESCILNO", "7 ADMIN TESCILNO", "18 AHMET NETKG"}));
+        dogrula();
     }
 
     // A row changed or deleted outside the program is found: --verify-history names the first

@@ -10,6 +10,7 @@
 #include "history/DegisiklikKaydi.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Connection.h"
+#include "platform/system/LocalZone.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
 
@@ -147,6 +148,8 @@ double hamEkle(const QString& yol, const QList<HamBeyanname>& veriler, bool tekI
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ham"));
         d.setDatabaseName(yol);
         d.open();
+        // the warehouse tables' text columns and their indexes compare by the program's collation
+        db::addSqliteCollations(d);
         QSqlQuery pragma(d);
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -252,6 +255,7 @@ AktarimSuresi aktar(const QString& yol, bool gecmisle) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sys::resolveLocalZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int adet = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;

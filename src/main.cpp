@@ -7,6 +7,7 @@
 #include "operations/AltPencereler.h"
 #include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
+#include "platform/system/LocalZone.h"
 #include "platform/ui/Messages.h"
 #include "reports/DisaAktarmaKomutu.h"
 #include "reports/RaporKomutu.h"
@@ -37,6 +38,7 @@ void KomutlariKaydet() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    sys::resolveLocalZone();
     KomutlariKaydet();
     // An unattended command needs no screen: it runs where no display exists (cron, ssh).
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)

@@ -2,6 +2,7 @@
 // in turns in this run on one database that already holds many operations and their history.
 // bench_kayit [SAVES=300] [OPERATIONS=20000] [FOLDER=temp]
 // A save is what "Ka&ydet" does for a stored operation: two fields changed, the row posted.
+#include "Olcum.h"
 #include "fixture/CustomsTables.h"
 #include "fixture/DemoData.h"
 #include "history/DegisiklikKaydi.h"
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
     }
     const double a = medyan(ile), b = medyan(olmadan);
     std::printf("editor save of a stored operation (2 fields), %d operations, %d history rows before; median of "
-                "%d: with history %.3f ms, without %.3f ms; ratio %.2f\n",
-                islemSayisi, gecmisSatiri, kayit, a, b, a / b);
+                "%d: with history %.3f ms, without %.3f ms; ratio %.2f; load average %s\n",
+                islemSayisi, gecmisSatiri, kayit, a, b, a / b, bench::loadAverage().constData());
     DM1 = nullptr;
     return 0;
 }

@@ -4,6 +4,7 @@
 // bench_toplu [DECLARATIONS=1000] [RUNS=3] [FOLDER=temp] [OPERATIONS ALREADY STORED=0]
 // The raw baseline commits once per declaration, as the import must; its rate with one
 // transaction for all is printed beside it.
+#include "Olcum.h"
 #include "acquisition/TopluBeyanname.h"
 #include "fixture/CustomsTables.h"
 #include "fixture/DemoData.h"
@@ -323,7 +324,8 @@ int main(int argc, char** argv) {
         QFile::remove(g);
     }
     std::sort(oranlar.begin(), oranlar.end());
-    std::printf("median ratio import / raw inserts (one transaction per declaration): %.2f (goal >= 0.50)\n",
-                oranlar[oranlar.size() / 2]);
+    std::printf("median ratio import / raw inserts (one transaction per declaration): %.2f (goal >= 0.50); "
+                "load average %s\n",
+                oranlar[oranlar.size() / 2], bench::loadAverage().constData());
     return 0;
 }

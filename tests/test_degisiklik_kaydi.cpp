@@ -535,13 +535,11 @@ private slots:
     }
 
     // The history read through the ODBC driver (here onto SQLite) gives back what was hashed:
-    // the hash, null and empty texts, times; a chain written through one driver verifies
-    // through the other.
+    // the hash, null and empty texts, times; a chain written through the program's driver
+    // verifies through the other. (SQLite's ODBC driver lacks the collation of the warehouse
+    // tables' text columns: the rows are written through the program's own, and nothing
+    // compares those columns here.)
     void throughOdbc() {
-        m_dm.reset();
-        m_dm = std::make_unique<TDM1>();
-        DM1 = m_dm.get();
-        m_dm->TarvoDB.openOdbc(QStringLiteral("DRIVER=SQLite3;Database=") + m_tmp->path(), db::Backend::Sqlite);
         girisYap();
         db::Dataset& ds = m_dm->AQANT_Beyanname;
         ds.open();
@@ -556,12 +554,14 @@ private slots:
         ds.post();
         ds.deleteRow();
         dogrula();
-        db::Connection yerel;
-        yerel.openSqliteFile(m_tmp->path());
-        const history::DogrulamaSonucu d = history::GecmisiDogrula(yerel);
+        DM1 = nullptr;
+        m_dm.reset(); // the program's connection keeps the file's lock
+        db::Connection odbc;
+        odbc.openOdbc(QStringLiteral("DRIVER=SQLite3;Database=") + m_tmp->path(), db::Backend::Sqlite);
+        const history::DogrulamaSonucu d = history::GecmisiDogrula(odbc);
         QVERIFY2(d.tamam, qPrintable(d.hata));
         QCOMPARE(d.satirSayisi, qint64(4 + 1 + 3));
-        QCOMPARE(satirlar(yerel, QStringLiteral("SELECT KOLON, YENIDEGER FROM ANT_DEGISIKLIK WHERE ISLEM = 'E' ORDER BY SIRA")),
+        QCOMPARE(satirlar(odbc, QStringLiteral("SELECT KOLON, YENIDEGER FROM ANT_DEGISIKLIK WHERE SIRA <= 4 ORDER BY SIRA")),
                  (QVariantList{"TESCILNO|ÇĞİÖŞÜ ğ", "BRUTKG|0.10", "ACIKLAMA|", "KAYITZAMANI|2025-02-03 04:05:06.789"}));
     }
 

@@ -1,11 +1,15 @@
-// The bulk import of declarations from the customs database against raw transactional inserts
-// of the same rows, both measured in this run on copies of one database.
+// The bulk import of declarations from the customs database, its change history kept as the
+// program keeps it, against raw transactional inserts of the same rows (no history), both
+// measured in this run on copies of one database.
 // bench_toplu [DECLARATIONS=1000] [RUNS=3] [FOLDER=temp] [OPERATIONS ALREADY STORED=0]
 // The raw baseline commits once per declaration, as the import must; its rate with one
 // transaction for all is printed beside it.
+#include "Olcum.h"
 #include "acquisition/TopluBeyanname.h"
 #include "fixture/CustomsTables.h"
 #include "fixture/DemoData.h"
+#include "history/DegisiklikKaydi.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Connection.h"
 #include "platform/system/LocalZone.h"
 #include "schema/DataModule1.h"
@@ -205,13 +209,17 @@ struct AktarimSuresi {
     double listeMs = 0;
     double calismaMs = 0;
     int islenen = 0;
+    int gecmisSatiri = 0;     // history rows written
+    qint64 gecmisBayti = -1;  // the history's pages with its indexes; -1 without dbstat
 };
 
-AktarimSuresi aktar(const QString& yol) {
+AktarimSuresi aktar(const QString& yol, bool gecmisle) {
     AktarimSuresi s;
     TDM1 dm;
     dm.TarvoDB.openSqliteFile(yol);
     dm.KullaniciId = 1;
+    dm.KullaniciLOGON = QStringLiteral("ADMIN");
+    if (gecmisle) history::GecmisKaydiniBaslat(dm);
     DM1 = &dm;
     {
         db::Dataset liste;
@@ -231,6 +239,15 @@ AktarimSuresi aktar(const QString& yol) {
                 ++s.islenen;
         }
         s.calismaMs = double(z.nsecsElapsed()) / 1e6;
+    }
+    s.gecmisSatiri = dm.TarvoDB.scalar(QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK")).toInt();
+    try {
+        s.gecmisBayti = dm.TarvoDB
+                            .scalar(QStringLiteral("SELECT SUM(pgsize) FROM dbstat WHERE name IN ('ANT_DEGISIKLIK', "
+                                                   "'IX_ANT_DEGISIKLIK_BEYANNAME', 'IX_ANT_DEGISIKLIK_ZAMAN')"))
+                            .toLongLong();
+    } catch (const db::DbError&) {
+        // SQLite built without the dbstat table
     }
     DM1 = nullptr;
     return s;
@@ -281,26 +298,34 @@ int main(int argc, char** argv) {
         const QString a = dir.filePath(QStringLiteral("aktar%1.db").arg(i));
         const QString h = dir.filePath(QStringLiteral("ham%1.db").arg(i));
         const QString h1 = dir.filePath(QStringLiteral("hamtek%1.db").arg(i));
+        const QString g = dir.filePath(QStringLiteral("gecmissiz%1.db").arg(i));
+        QFile::copy(kaynak, g);
         QFile::copy(kaynak, a);
         QFile::copy(kaynak, h);
         QFile::copy(kaynak, h1);
         const double hamMs = hamEkle(h, ham, false);
-        const AktarimSuresi s = aktar(a);
+        const AktarimSuresi s = aktar(a, true);
         const double hamTekMs = hamEkle(h1, ham, true);
+        const AktarimSuresi gecmissiz = aktar(g, false);
         const double aktarimHizi = adet / (s.calismaMs / 1000.0);
         const double hamHiz = adet / (hamMs / 1000.0);
         oranlar.push_back(aktarimHizi / hamHiz);
         std::printf(
             "run %d: import %.0f decl/s (%d taken over, run %.0f ms, list %.0f ms); raw, one transaction per "
-            "declaration %.0f decl/s; ratio %.2f; raw, one transaction for all %.0f decl/s\n",
+            "declaration %.0f decl/s; ratio %.2f; raw, one transaction for all %.0f decl/s; history %.1f rows, "
+            "%.0f bytes per declaration; the import without history %.0f decl/s\n",
             i, aktarimHizi, s.islenen, s.calismaMs, s.listeMs, hamHiz, aktarimHizi / hamHiz,
-            adet / (hamTekMs / 1000.0));
+            adet / (hamTekMs / 1000.0), double(s.gecmisSatiri) / qMax(1, s.islenen),
+            s.gecmisBayti < 0 ? -1.0 : double(s.gecmisBayti) / qMax(1, s.islenen),
+            adet / (gecmissiz.calismaMs / 1000.0));
         QFile::remove(a);
         QFile::remove(h);
         QFile::remove(h1);
+        QFile::remove(g);
     }
     std::sort(oranlar.begin(), oranlar.end());
-    std::printf("median ratio import / raw inserts (one transaction per declaration): %.2f (goal >= 0.50)\n",
-                oranlar[oranlar.size() / 2]);
+    std::printf("median ratio import / raw inserts (one transaction per declaration): %.2f (goal >= 0.50); "
+                "load average %s\n",
+                oranlar[oranlar.size() / 2], bench::loadAverage().constData());
     return 0;
 }

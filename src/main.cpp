@@ -2,6 +2,7 @@
 #include "acquisition/formTopluBeyannameGetir.h"
 #include "acquisition/formVeriGetir.h"
 #include "diagnostics/formHakkinda.h"
+#include "history/GecmisKomutu.h"
 #include "lookup/formAntSabitler.h"
 #include "operations/AltPencereler.h"
 #include "operations/formAntBeyanname.h"
@@ -32,6 +33,7 @@ void KomutlariKaydet() {
     startup::KomutEkle(acquisition::IceAktarKomutu());
     startup::KomutEkle(acquisition::GetirKomutu());
     startup::KomutEkle(reports::DisaAktarmaKomutu());
+    startup::KomutEkle(history::GecmisDogrulamaKomutu());
 }
 
 } // namespace

@@ -149,7 +149,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("mesaj");
         QTest::newRow("list kind") << QStringList{"--export", "stok", "--format", "csv", "--output", "out"}
-                                   << "HATA: --export ardından list ya da stock yazılır: stok";
+                                   << "HATA: --export ardından list, stock ya da history yazılır: stok";
         QTest::newRow("format") << QStringList{"--export", "list", "--format", "xls", "--output", "out"}
                                 << "HATA: --format csv, xlsx ya da pdf olur: xls";
         QTest::newRow("no output") << QStringList{"--export", "list", "--format", "pdf"}
@@ -163,7 +163,7 @@ private slots:
             << "HATA: --from tarihi --to tarihinden sonra olamaz.";
         QTest::newRow("range for the stock")
             << QStringList{"--export", "stock", "--format", "csv", "--output", "out", "--to", "2024-03-01"}
-            << "HATA: --from ve --to yalnız list ile verilir.";
+            << "HATA: --from ve --to yalnız list ya da history ile verilir.";
         QTest::newRow("day for the list")
             << QStringList{"--export", "list", "--format", "csv", "--output", "out", "--as-of", "2024-03-01"}
             << "HATA: --as-of yalnız stock ile verilir.";

@@ -113,7 +113,7 @@ private slots:
         QStringList sayfalar;
         for (int i = 0; i < w.lstSayfalar->count(); ++i)
             sayfalar << w.lstSayfalar->item(i)->text();
-        QCOMPARE(sayfalar, (QStringList{"Antrepo", "Stok Durumu", "Raporlar", "Tablolar", "Destek"}));
+        QCOMPARE(sayfalar, (QStringList{"Antrepo", "Stok Durumu", "Değişiklik Geçmişi", "Raporlar", "Tablolar", "Destek"}));
         QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Velkora TarvoAntrepo"));
         QCOMPARE(w.sbPanel[1]->text(), QStringLiteral("Uyarlama: 1.0 Derleme: 28"));
         QCOMPARE(w.sbPanel[2]->text(), QString());

@@ -81,10 +81,15 @@ QString semaMetni(db::Connection& c) {
 void eskiTablolar(db::Connection& c) {
     const auto eski = db::Dialect::create(db::Backend::Sqlite);
     db::Command cmd(&c);
-    for (const db::TableDef& t : schema::warehouseTables())
+    QStringList tablolar;
+    for (const db::TableDef& t : schema::warehouseTables()) {
         eski->createTable(cmd, t);
+        tablolar << t.name;
+    }
+    // an older register has no change history yet
     for (const auto& i : schema::warehouseIndexes())
-        c.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columns.join(u',')));
+        if (tablolar.contains(i.table))
+            c.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columns.join(u',')));
 }
 
 const QStringList kTurkceSira = {"CEYHAN", "çağdaş", "ÇUKUROVA", "DENİZ", "GÜNEY", "ĞÜNEŞLİ", "HALİÇ", "ılgaz",

@@ -2,6 +2,7 @@
 
 #include "acquisition/VeriGetirme.h"
 #include "common/Fonksiyonlar.h"
+#include "history/DegisiklikKaydi.h"
 #include "platform/db/Dataset.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/Messages.h"
@@ -39,6 +40,7 @@ bool rejimOku(const QString& s, RejimSecimi* r) {
 } // namespace
 
 int TopluIceAktar(TDM1& dm, const TopluFiltre& filtre, QTextStream& out) {
+    const history::Komut komut(QStringLiteral("--import"));
     db::Dataset liste(&dm.TarvoDB, QStringLiteral("TopluListe"));
     TopluListeyiAc(dm, liste, filtre);
     const std::unique_ptr<db::Dataset> islem = IslemVeriKumesi(dm);
@@ -72,6 +74,7 @@ int TopluIceAktar(TDM1& dm, const TopluFiltre& filtre, QTextStream& out) {
 }
 
 int TekBeyannameGetir(TDM1& dm, const QString& tescilNo, int kaynakNo, QTextStream& out) {
+    const history::Komut komut(QStringLiteral("--fetch"));
     const KaynakAyarlari ayarlar = KaynaklariOku(dm);
     if (kaynakNo < 0) {
         kaynakNo = ayarlar.secilen();

@@ -1,5 +1,6 @@
 #include "acquisition/BeyannameVerisi.h"
 
+#include "platform/db/ChangeRecorder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Decimal.h"
@@ -85,12 +86,16 @@ public:
         qsizetype i = 0;
         for (auto it = alanlar.cbegin(); it != alanlar.cend(); ++it)
             if (it.key() != m_ustKolon) degerler << kolonDegeri(*b.alanlar[i++], it.value());
+        db::RecordedWrite yazma(m_c, m_tanim.baseTable());
         m_c.execute(b.sql, degerler);
-        if (!anahtarOku) return {};
+        if (!anahtarOku && !yazma.recorded()) return {};
         const QVariant yeni = m_c.scalar(m_c.dialect().identityQuery());
         if (yeni.isNull())
             throw db::DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_tanim.baseTable()),
                               b.sql);
+        if (yazma.recorded())
+            yazma.done({m_tanim.baseTable(), m_tanim.keyField(), yeni, db::ChangeKind::Insert, b.kolonlar, {},
+                        degerler});
         return yeni;
     }
 
@@ -99,6 +104,7 @@ private:
     struct Bicim {
         QStringList anahtarlar;
         QList<const db::FieldDef*> alanlar; // without the parent column
+        QStringList kolonlar;               // as written, the parent column first
         QString sql;
     };
 
@@ -123,6 +129,7 @@ private:
         QStringList isaretler;
         for (int i = 0; i < kolonlar.size(); ++i)
             isaretler << QStringLiteral(":P%1").arg(i);
+        b.kolonlar = kolonlar;
         b.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(m_tanim.baseTable(), kolonlar.join(QStringLiteral(", ")),
                          isaretler.join(QStringLiteral(", ")));

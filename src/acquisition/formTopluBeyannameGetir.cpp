@@ -1,6 +1,7 @@
 #include "acquisition/formTopluBeyannameGetir.h"
 
 #include "common/Fonksiyonlar.h"
+#include "history/DegisiklikKaydi.h"
 #include "lookup/formSecim.h"
 #include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
@@ -368,6 +369,7 @@ void TfrmTopluBeyannameGetir::done(int result) {
 }
 
 void TopluBeyannameGetirAc(QWidget* parent, TDM1& dm) {
+    const history::Komut komut(QStringLiteral("Toplu Beyanname Getir"));
     TfrmTopluBeyannameGetir frm(dm, parent ? parent : QApplication::activeWindow());
     ui::execModal(frm);
 }

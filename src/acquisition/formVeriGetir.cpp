@@ -2,6 +2,7 @@
 
 #include "acquisition/VeriGetirme.h"
 #include "common/Fonksiyonlar.h"
+#include "history/DegisiklikKaydi.h"
 #include "operations/AntBeyannameKayit.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/ErrorDisplay.h"
@@ -109,6 +110,7 @@ void TfrmVeriGetir::BilgileriGetir() {
 }
 
 bool VeriGetirAc(QWidget* parent, TDM1& dm, const QString& tescilNo, bool YeniAntBeyanname) {
+    const history::Komut komut(QStringLiteral("Veri Getirme"));
     TfrmVeriGetir frm(dm, parent ? parent : QApplication::activeWindow());
     frm.EditTescilNo->setText(tescilNo);
     frm.YeniAntBeyanname = YeniAntBeyanname;

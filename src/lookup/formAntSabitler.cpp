@@ -1,5 +1,6 @@
 #include "lookup/formAntSabitler.h"
 
+#include "history/DegisiklikKaydi.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Modal.h"
@@ -134,6 +135,7 @@ void TfrmAntSabitler::done(int result) {
 }
 
 void AntSabitlerDuzenle(QWidget* parent) {
+    const history::Komut komut(QStringLiteral("Sabitler"));
     TfrmAntSabitler frm(parent ? parent : QApplication::activeWindow());
     if (!ui::runCommand([&] { frm.FormShow(); })) {
         sabitler().cancel();

@@ -1,5 +1,6 @@
 #include "operations/AntrepoIslemSil.h"
 
+#include "history/DegisiklikKaydi.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Messages.h"
@@ -40,6 +41,7 @@ bool AntrepoIslemSil(TDM1& dm) {
     db::Dataset& liste = dm.AQANT_Beyanname;
     if (!liste.active() || liste.recordCount() <= 0) return false;
     if (!ui::ConfirmYesNo(QStringLiteral("Antrepo işlem kaydını silmek istiyor musunuz?"))) return false;
+    const history::Komut komut(QStringLiteral("Antrepo İşlem Sil"));
 
     const QString beyannameParam = QStringLiteral("ANTBEYANNAMEID");
     bool listedenSilindi = false;
@@ -78,6 +80,7 @@ bool AntrepoIslemSil(TDM1& dm) {
 bool HareketSil(TDM1& dm) {
     db::Dataset& hareket = dm.AQANT_Hareket;
     if (!hareket.active() || hareket.isEmpty()) return false;
+    const history::Komut komut(QStringLiteral("Kalem Sil"));
     try {
         db::Transaction islem(dm.TarvoDB);
         kalemiSil(dm);

@@ -1,5 +1,6 @@
 #include "operations/formAntAltKayit.h"
 
+#include "history/DegisiklikKaydi.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DbControls.h"
@@ -95,6 +96,7 @@ void TfrmAntAltKayit::done(int result) {
 }
 
 void AltKayitAc(TfrmAntAltKayit& frm) {
+    const history::Komut komut(frm.windowTitle());
     if (!ui::runCommand([&] { frm.FormShow(); })) {
         frm.kayitlar().cancel();
         return;

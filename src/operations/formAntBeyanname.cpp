@@ -1,6 +1,8 @@
 #include "operations/formAntBeyanname.h"
 
 #include "common/Fonksiyonlar.h"
+#include "history/DegisiklikKaydi.h"
+#include "history/formGecmis.h"
 #include "lookup/formSecim.h"
 #include "operations/AntBeyannameKayit.h"
 #include "operations/AntrepoIslemSil.h"
@@ -74,13 +76,15 @@ TfrmAntBeyanname::TfrmAntBeyanname(TDM1& dm, QWidget* parent) : QDialog(parent),
     auto* alt = new QHBoxLayout;
     btnSayimTutanagi = new QPushButton(QStringLiteral("[F9] Sayım Tutanağı"), this);
     btnEtiket = new QPushButton(QStringLiteral("Etiket &Dök"), this);
+    btnGecmis = new QPushButton(QStringLiteral("[F8] Geç&miş"), this);
     btnKaydet = new QPushButton(QStringLiteral("Ka&ydet"), this);
     btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);
     btnKaydet->setDefault(true);
-    for (QPushButton* b : {btnSayimTutanagi, btnEtiket, btnKaydet, btnKapat})
+    for (QPushButton* b : {btnSayimTutanagi, btnEtiket, btnGecmis, btnKaydet, btnKapat})
         b->setMinimumSize(150, 30);
     alt->addWidget(btnSayimTutanagi);
     alt->addWidget(btnEtiket);
+    alt->addWidget(btnGecmis);
     alt->addStretch(1);
     alt->addWidget(btnKaydet);
     alt->addWidget(btnKapat);
@@ -92,6 +96,9 @@ TfrmAntBeyanname::TfrmAntBeyanname(TDM1& dm, QWidget* parent) : QDialog(parent),
     connect(btnEtiket, &QPushButton::clicked, this, [this] { EtiketDok(); });
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(f9, &QShortcut::activated, this, [this] { SayimTutanagi(); });
+    connect(btnGecmis, &QPushButton::clicked, this, [this] { Gecmis(); });
+    auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    connect(f8, &QShortcut::activated, this, [this] { Gecmis(); });
 
     // every item column beside the guarantees; a smaller screen takes what it can
     resize(1340, 780);
@@ -305,8 +312,8 @@ void TfrmAntBeyanname::AltBolumler(bool acik) {
     if (!alanlar->text(kTescilTarihi).isEmpty()) btnBGetir->setEnabled(false);
     // the direction is chosen until the operation is first stored
     alanlar->choice(kGirisCikis)->setEnabled(!acik);
-    for (QPushButton* b : {btnSayimTutanagi, btnEtiket, btnTeminatYeni, btnTeminatGuncelle, btnTeminatSil,
-                           btnYeniSatir, btnSatirGuncelle, btnSatirSil})
+    for (QPushButton* b : {btnSayimTutanagi, btnEtiket, btnGecmis, btnTeminatYeni, btnTeminatGuncelle,
+                           btnTeminatSil, btnYeniSatir, btnSatirGuncelle, btnSatirSil})
         b->setEnabled(acik);
     if (acik) {
         const QVariant id = m_dm.AQANT_Beyanname.value(kId);
@@ -448,6 +455,12 @@ void TfrmAntBeyanname::EtiketDok() {
     reports::EtiketKomutu(this, m_dm, [this] { return Kaydet(false); });
 }
 
+void TfrmAntBeyanname::Gecmis() {
+    if (!btnGecmis->isEnabled()) return; // nothing stored yet
+    const int id = m_dm.AQANT_Beyanname.value(kId).toInt();
+    ui::runCommand([&] { IslemGecmisiGoster(this, m_dm, id); });
+}
+
 // ---- items and guarantees
 
 void TfrmAntBeyanname::pencereAc(const std::function<void(bool)>& hook, bool yeni) {
@@ -485,6 +498,7 @@ void TfrmAntBeyanname::TeminatGuncelle() {
 }
 
 void TfrmAntBeyanname::TeminatSil() {
+    const history::Komut komut(QStringLiteral("Teminat Sil"));
     if (btnTeminatSil->isEnabled() && m_dm.AQANT_Teminat.active()) KayitSil(m_dm.AQANT_Teminat);
 }
 
@@ -553,6 +567,7 @@ void TfrmAntBeyanname::done(int result) {
 
 void AntBeyannameDuzenle(QWidget* parent, TDM1& dm, bool YeniAntBeyanname,
                          const std::function<void(TfrmAntBeyanname&)>& kur) {
+    const history::Komut komut(QStringLiteral("Antrepo Giriş & Güncelleme"));
     TfrmAntBeyanname frm(dm, parent);
     frm.YeniAntBeyanname = YeniAntBeyanname;
     if (kur) kur(frm);

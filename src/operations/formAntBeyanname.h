@@ -38,6 +38,7 @@ public:
     void BGetir();
     void SayimTutanagi();
     void EtiketDok();
+    void Gecmis(); // the operation's history
     void YeniSatir();
     void SatirGuncelle();
     void SatirSil();
@@ -69,6 +70,7 @@ public:
     QPushButton* btnTeminatSil = nullptr;
     QPushButton* btnSayimTutanagi = nullptr;
     QPushButton* btnEtiket = nullptr;
+    QPushButton* btnGecmis = nullptr;
     QPushButton* btnKaydet = nullptr;
     QPushButton* btnKapat = nullptr;
 

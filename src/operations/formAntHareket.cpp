@@ -1,6 +1,7 @@
 #include "operations/formAntHareket.h"
 
 #include "common/Fonksiyonlar.h"
+#include "history/DegisiklikKaydi.h"
 #include "lookup/formSecim.h"
 #include "operations/formAntAcma.h"
 #include "operations/formAntAltKayit.h"
@@ -283,6 +284,7 @@ void TfrmAntHareket::OzetBeyanAc(bool YeniOzetBeyan) {
 }
 
 void TfrmAntHareket::OzetBeyanSil() {
+    const history::Komut komut(QStringLiteral("Özet Beyan Sil"));
     if (btnOzetBeyanSil->isEnabled()) KayitSil(m_dm.AQANT_OzetBeyan);
 }
 
@@ -293,6 +295,7 @@ void TfrmAntHareket::AcmaAc(bool YeniAcma) {
 }
 
 void TfrmAntHareket::AcmaSil() {
+    const history::Komut komut(QStringLiteral("Açma Sil"));
     if (btnAcmaSil->isEnabled()) KayitSil(m_dm.AQANT_Acma);
 }
 
@@ -304,6 +307,7 @@ void TfrmAntHareket::done(int result) {
 }
 
 void AntHareketDuzenle(QWidget* parent, TDM1& dm, bool YeniHareket) {
+    const history::Komut komut(QStringLiteral("Antrepo Hareket Giriş & Güncelleme"));
     TfrmAntHareket frm(parent, dm, YeniHareket);
     if (!ui::runCommand([&] { frm.FormShow(); })) {
         dm.AQANT_OzetBeyan.close();

@@ -2,6 +2,7 @@
 
 #include "common/Fonksiyonlar.h"
 #include "common/Satici.h"
+#include "history/formGecmis.h"
 #include "operations/AntrepoIslemSil.h"
 #include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
@@ -46,6 +47,8 @@ TfrmMain::TfrmMain(TDM1& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
     sayfalar = new QStackedWidget(this);
     sayfalar->addWidget(antrepoSayfasi());
     sayfalar->addWidget(stokSayfasi());
+    gecmis = new TGecmisPaneli(m_dm, this);
+    sayfalar->addWidget(gecmis);
     sayfalar->addWidget(
         tekDugmeliSayfa(QStringLiteral("Antrepo &Rapor Sistemi"), [this] { calistir(RaporSistemiAc); }));
     sayfalar->addWidget(tekDugmeliSayfa(QStringLiteral("&Sabitler"), [this] { calistir(AntSabitlerAc); }));
@@ -53,8 +56,10 @@ TfrmMain::TfrmMain(TDM1& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
 
     lstSayfalar = new QListWidget(this);
     lstSayfalar->addItems({QStringLiteral("Antrepo"), QStringLiteral("Stok Durumu"),
-                           QStringLiteral("Raporlar"), QStringLiteral("Tablolar"), QStringLiteral("Destek")});
-    lstSayfalar->setFixedWidth(110);
+                           QStringLiteral("Değişiklik Geçmişi"), QStringLiteral("Raporlar"),
+                           QStringLiteral("Tablolar"), QStringLiteral("Destek")});
+    // as wide as its longest entry needs
+    lstSayfalar->setFixedWidth(qMax(110, lstSayfalar->sizeHintForColumn(0) + 2 * lstSayfalar->frameWidth() + 8));
     connect(lstSayfalar, &QListWidget::currentRowChanged, sayfalar, &QStackedWidget::setCurrentIndex);
     lstSayfalar->setCurrentRow(0);
 
@@ -251,6 +256,8 @@ void TfrmMain::menuleriKur() {
     QAction* sorgula = eylem(QStringLiteral("Sorgula"), [this] {
         if (sayfalar->currentWidget() == stok)
             stok->Sorgula();
+        else if (sayfalar->currentWidget() == gecmis)
+            gecmis->Sorgula();
         else
             Sorgula();
     });

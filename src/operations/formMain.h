@@ -13,6 +13,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class TDM1;
+class TGecmisPaneli;
 class TStokDurumuPaneli;
 
 namespace ui {
@@ -78,6 +79,7 @@ public:
     QAction* actStokDurumu = nullptr;  // menu "Raporlar", F8
     TStokDurumuPaneli* stok = nullptr; // the "Stok Durumu" page
     QPushButton* btnStokPenceresi = nullptr;
+    TGecmisPaneli* gecmis = nullptr; // the "Değişiklik Geçmişi" page
     QLabel* sbPanel[3] = {};
 
 protected:

@@ -1,5 +1,6 @@
 #include "reports/DisaAktarmaKomutu.h"
 
+#include "history/GecmisListesi.h"
 #include "operations/ListeSorgusu.h"
 #include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
@@ -76,6 +77,17 @@ int ListeDisaAktar(TDM1& dm, const DisaAktarmaSecenekleri& s, QTextStream& out) 
                    out);
     }
 
+    if (s.liste == DisaAktarilanListe::Gecmis) {
+        // the page's range when it opens: the last 30 days
+        history::GecmisFiltresi f;
+        f.bitis = s.bitis.isValid() ? s.bitis : sys::Clock::today();
+        f.baslangic = s.baslangic.isValid() ? s.baslangic : f.bitis.addDays(-30);
+        db::Dataset ds(&dm.TarvoDB, QStringLiteral("DsGecmis"));
+        history::GecmisiAc(dm, ds, f);
+        return yaz(s, ds, history::GecmisKolonlari(),
+                   {history::GecmisBasligi, history::GecmisFiltreMetni(dm, f), sys::Clock::now()}, out);
+    }
+
     operations::ListeFiltresi f = operations::VarsayilanListeFiltresi(sys::Clock::today());
     if (s.baslangic.isValid()) f.baslangic = s.baslangic;
     if (s.bitis.isValid()) f.bitis = s.bitis;
@@ -99,17 +111,18 @@ int ListeDisaAktar(TDM1& dm, const DisaAktarmaSecenekleri& s, QTextStream& out) 
 startup::Komut DisaAktarmaKomutu() {
     startup::Komut k;
     k.secenek = QStringLiteral("--export");
-    k.degerAdlari = {QStringLiteral("list|stock")};
+    k.degerAdlari = {QStringLiteral("list|stock|history")};
     k.secenekler = {kBicim, kDosya, kBaslangic, kBitis, kStokTarihi};
     k.kullanim =
         QStringLiteral("--format csv|xlsx|pdf --output DOSYA|- [--from TARİH --to TARİH] [--as-of TARİH]");
     k.aciklama = QStringLiteral(
-        "İşlem listesini (açılış süzgeçleri, verilen tarih aralığıyla) ya da stok durumunu (verilen "
-        "günün) dosyaya (- ile standart çıktıya) yazar; tarihler YYYY-AA-GG.");
+        "İşlem listesini (açılış süzgeçleri, verilen tarih aralığıyla), stok durumunu (verilen günün) "
+        "ya da değişiklik geçmişini (verilen tarih aralığının; verilmezse son 30 gün) dosyaya (- ile "
+        "standart çıktıya) yazar; tarihler YYYY-AA-GG.");
     k.denetle = [](const startup::KomutArgumanlari& a) -> QString {
         const QString liste = a.degerler.value(0);
-        if (liste != QStringLiteral("list") && liste != QStringLiteral("stock"))
-            return QStringLiteral("--export ardından list ya da stock yazılır: %1").arg(liste);
+        if (liste != QStringLiteral("list") && liste != QStringLiteral("stock") && liste != QStringLiteral("history"))
+            return QStringLiteral("--export ardından list, stock ya da history yazılır: %1").arg(liste);
         if (!bicimOku(a.secenek(kBicim)))
             return QStringLiteral("--format csv, xlsx ya da pdf olur: %1").arg(a.secenek(kBicim));
         if (a.secenek(kDosya).isEmpty()) return QStringLiteral("--export için --output DOSYA gerekir.");
@@ -118,7 +131,7 @@ startup::Komut DisaAktarmaKomutu() {
                 return QStringLiteral("%1 tarihi YYYY-AA-GG biçiminde yazılır: %2").arg(s, a.secenek(s));
         const bool stok = liste == QStringLiteral("stock");
         if (stok && (a.secenekler.contains(kBaslangic) || a.secenekler.contains(kBitis)))
-            return QStringLiteral("--from ve --to yalnız list ile verilir.");
+            return QStringLiteral("--from ve --to yalnız list ya da history ile verilir.");
         if (!stok && a.secenekler.contains(kStokTarihi))
             return QStringLiteral("--as-of yalnız stock ile verilir.");
         if (a.secenekler.contains(kBaslangic) && a.secenekler.contains(kBitis) &&
@@ -128,8 +141,10 @@ startup::Komut DisaAktarmaKomutu() {
     };
     k.calistir = [](TDM1& dm, const startup::KomutArgumanlari& a, QTextStream& out) {
         DisaAktarmaSecenekleri s;
-        s.liste = a.degerler.value(0) == QStringLiteral("stock") ? DisaAktarilanListe::Stok
-                                                                 : DisaAktarilanListe::Islemler;
+        const QString liste = a.degerler.value(0);
+        s.liste = liste == QStringLiteral("stock")     ? DisaAktarilanListe::Stok
+                  : liste == QStringLiteral("history") ? DisaAktarilanListe::Gecmis
+                                                       : DisaAktarilanListe::Islemler;
         s.bicim = *bicimOku(a.secenek(kBicim));
         s.dosya = a.secenek(kDosya);
         s.baslangic = startup::KomutTarihi(a.secenek(kBaslangic));

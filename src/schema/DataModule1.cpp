@@ -102,6 +102,7 @@ TDM1::~TDM1() {
 
 void TDM1::DataModuleDestroy() {
     TarvoDB.close();
+    TarvoDB.setChangeRecorder(nullptr);
 }
 
 void TDM1::setupDatasets() {
@@ -307,7 +308,7 @@ void TDM1::ProgramKolonlariEkle() {
 }
 
 void TDM1::TablolariOlustur() {
-    for (const auto& t : schema::warehouseTables())
+    for (const auto& t : schema::warehouseTables() + schema::historyTables())
         if (!TabloVar(t.name))
             TarvoDB.dialect().createTable(IMCommand, t);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/ChangeRecorder.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The data module: the one connection, every shared dataset and the process-wide state.
 class TDM1 : public QObject {
@@ -48,6 +50,9 @@ public:
     bool SecimTrkli = false;
     qint32 SecimAdresTuru = 0;
 
+    // the history of the changes to the warehouse tables, kept from the login on
+    std::unique_ptr<db::ChangeRecorder> Degisiklikler;
+
     // editing datasets, one per warehouse table
     db::Dataset AQANT_Beyanname;
     db::Dataset AQANT_Hareket;
@@ -78,7 +83,7 @@ public:
     void TabloStringKolonGuncelle(const QString& table, const QString& column, quint16 oldWidth, quint16 newWidth,
                                   const QString& nullClause);
     bool TabloVar(const QString& table);
-    void TablolariOlustur();    // the six warehouse tables that are missing
+    void TablolariOlustur();    // the six warehouse tables and the history's that are missing
     void ProgramKolonlariEkle(); // the program's columns in SABITLER and KULLANICI
     void KolonlariGuncelle();    // the column upgrades of later builds
     void IndeksleriOlustur();    // the warehouse tables' search indexes that are missing

@@ -100,6 +100,30 @@ const QList<db::TableDef>& warehouseTables() {
     return tables;
 }
 
+const QList<db::TableDef>& historyTables() {
+    static const QList<db::TableDef> tables{
+        {QStringLiteral("ANT_DEGISIKLIK"),
+         {id("DEGISIKLIKID"),
+          col("SIRA", "int"),
+          col("ZAMAN", "datetime"),
+          col("KULLANICIID", "int"),
+          col("KULLANICILOGON", "nvarchar(100)"),
+          col("ISTASYON", "nvarchar(100)"),
+          col("KOMUT", "nvarchar(100)"),
+          col("TABLO", "varchar(30)"),
+          col("ISLEM", "varchar(1)"),
+          col("ANAHTAR", "int"),
+          col("ANTBEYANNAMEID", "int"),
+          col("KOLON", "varchar(30)"),
+          col("ESKIDEGER", "nvarchar(1000)"),
+          col("YENIDEGER", "nvarchar(1000)"),
+          col("OZET", "varchar(64)")},
+         {}},
+        {QStringLiteral("ANT_DEGISIKLIKZINCIR"), {id("ZINCIRID"), col("SONSIRA", "int"), col("SONOZET", "varchar(64)")}, {}},
+    };
+    return tables;
+}
+
 const QList<IndexDef>& warehouseIndexes() {
     static const QList<IndexDef> indexes{
         {QStringLiteral("ANT_BEYANNAME"), QStringLiteral("IX_ANT_BEYANNAME_TESCILNO"), {QStringLiteral("TESCILNO")}},
@@ -109,6 +133,8 @@ const QList<IndexDef>& warehouseIndexes() {
         {QStringLiteral("ANT_HAREKET"), QStringLiteral("IX_ANT_HAREKET_BEYANNAME"), {QStringLiteral("ANTBEYANNAMEID")}},
         {QStringLiteral("ANT_OZETBEYAN"), QStringLiteral("IX_ANT_OZETBEYAN_HAREKET"), {QStringLiteral("ANTHAREKETID")}},
         {QStringLiteral("ANT_ACMA"), QStringLiteral("IX_ANT_ACMA_HAREKET"), {QStringLiteral("ANTHAREKETID")}},
+        {QStringLiteral("ANT_DEGISIKLIK"), QStringLiteral("IX_ANT_DEGISIKLIK_BEYANNAME"), {QStringLiteral("ANTBEYANNAMEID")}},
+        {QStringLiteral("ANT_DEGISIKLIK"), QStringLiteral("IX_ANT_DEGISIKLIK_ZAMAN"), {QStringLiteral("ZAMAN")}},
     };
     return indexes;
 }

@@ -1,5 +1,6 @@
 #include "startup/Baslangic.h"
 
+#include "history/DegisiklikKaydi.h"
 #include "platform/db/DbError.h"
 #include "platform/soap/Client.h"
 #include "platform/system/Kerberos.h"
@@ -70,6 +71,7 @@ void VeritabaniniHazirla(TDM1& dm) {
     dm.IndeksleriOlustur();
     PaylasilanAyarlariOku(dm);   // 8
     AntrepoAyarSatiri(dm);       // 9
+    history::ZincirBasiniHazirla(dm.TarvoDB);
 }
 
 int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& adimlar) {
@@ -151,7 +153,8 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
         return GirisYapilmadi;
     if (!dm.LogonOK)
         return GirisYapilmadi;
-    // 12
+    // 12: from here on every change to the warehouse tables is recorded under the user
+    history::GecmisKaydiniBaslat(dm);
     return Devam;
 }
 

@@ -551,6 +551,7 @@ struct SqlServerStandIn::Shared {
     QStringList browser;
     QList<TdsRequest> requests;
     QList<QPair<QString, TdsResult>> results;
+    QList<QPair<QString, int>> rowCounts;
 };
 
 // Lives on the stand-in's thread with its sockets.
@@ -974,6 +975,14 @@ private:
         return false;
     }
 
+    // The rows registered as changed by the statement; -1: none registered.
+    int rowCountFor(const QString& sql) const {
+        QMutexLocker lock(&m_shared->mutex);
+        for (const auto& c : m_shared->rowCounts)
+            if (sql.contains(c.first, Qt::CaseInsensitive)) return c.second;
+        return -1;
+    }
+
     void writeResult(Out& r, const Session& st, const TdsResult& result, quint8 doneToken, quint16 doneStatus) {
         r.u8(kColMetadata);
         r.u16(quint32(result.columns.size()));
@@ -1002,7 +1011,9 @@ private:
         }
         Out r;
         TdsResult result;
+        const int changed = rowCountFor(req.sql);
         if (resultFor(req.sql, &result)) writeResult(r, st, result, kDone, kDoneFinal);
+        else if (changed >= 0) done(r, st, kDone, kDoneFinal | kDoneCount, 0xC3, quint64(changed));
         else done(r, st, kDone, kDoneFinal, 0, 0);
         send(s, st, r.b);
     }
@@ -1056,6 +1067,8 @@ private:
             if (proc != QLatin1String("sp_prepare") && proc != QLatin1String("sp_unprepare") &&
                 resultFor(req.sql, &result))
                 writeResult(r, st, result, kDoneInProc, kDoneMore);
+            else if (const int changed = rowCountFor(req.sql); changed >= 0 && proc != QLatin1String("sp_prepare"))
+                done(r, st, kDoneInProc, kDoneMore | kDoneCount, 0xC3, quint64(changed));
             r.u8(kReturnStatus);
             r.u32(0);
             if (handle) { // the handle, the output parameter of sp_prepare / sp_prepexec
@@ -1127,6 +1140,11 @@ SqlServerStandIn::~SqlServerStandIn() {
 void SqlServerStandIn::addResult(const QString& sql, const TdsResult& result) {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->results.append({sql, result});
+}
+
+void SqlServerStandIn::addRowCount(const QString& sql, int rows) {
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->rowCounts.append({sql, rows});
 }
 
 namespace {

@@ -111,6 +111,8 @@ public:
     // The result sent for a statement (batch text or an RPC call's statement) that contains sql;
     // other statements are answered with an empty DONE.
     void addResult(const QString& sql, const TdsResult& result);
+    // The rows a statement without result that contains sql says it changed (otherwise none).
+    void addRowCount(const QString& sql, int rows);
 
     int connections() const;
     QList<TdsLogin> logins() const;

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/ChangeRecorder.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
@@ -395,21 +396,30 @@ void Connection::beginWriteTrans(const QString& lockName, int timeoutMs) {
     if (!d.transaction()) throw serverError(d.lastError(), {});
     m_inTransaction = true;
     try {
-        // NOCOUNT only around the lock: the rest of the session needs its row counts
-        QSqlQuery q = run(QStringLiteral("SET NOCOUNT ON; DECLARE @r int; "
-                                         "EXEC @r = sp_getapplock @Resource = :RESOURCE, @LockMode = 'Exclusive', "
-                                         "@LockOwner = 'Transaction', @LockTimeout = :TIMEOUT; "
-                                         "SET NOCOUNT OFF; SELECT @r"),
-                          {lockName, timeoutMs});
-        const int r = q.next() ? q.value(0).toInt() : -999;
-        if (r == -1)
-            throw LockTimeout(QStringLiteral("Kilit için bekleme süresi doldu: %1").arg(lockName));
-        if (r < 0)
-            throw DbError(QStringLiteral("Kilit alınamadı: %1 (%2)").arg(lockName).arg(r));
+        takeLock(lockName, timeoutMs);
     } catch (...) {
         rollbackTrans();
         throw;
     }
+}
+
+void Connection::takeLock(const QString& lockName, int timeoutMs) {
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("Kilit yalnız bir işlem (transaction) içinde alınır: %1").arg(lockName));
+    if (backend() == Backend::Sqlite || m_locksHeld.contains(lockName))
+        return;
+    // NOCOUNT only around the lock: the rest of the session needs its row counts
+    QSqlQuery q = run(QStringLiteral("SET NOCOUNT ON; DECLARE @r int; "
+                                     "EXEC @r = sp_getapplock @Resource = :RESOURCE, @LockMode = 'Exclusive', "
+                                     "@LockOwner = 'Transaction', @LockTimeout = :TIMEOUT; "
+                                     "SET NOCOUNT OFF; SELECT @r"),
+                      {lockName, timeoutMs});
+    const int r = q.next() ? q.value(0).toInt() : -999;
+    if (r == -1)
+        throw LockTimeout(QStringLiteral("Kilit için bekleme süresi doldu: %1").arg(lockName));
+    if (r < 0)
+        throw DbError(QStringLiteral("Kilit alınamadı: %1 (%2)").arg(lockName).arg(r));
+    m_locksHeld << lockName;
 }
 
 bool Connection::endStatementTransaction(const QString& statement, QSqlError* error) {
@@ -461,6 +471,8 @@ void Connection::enlist(Dataset* dataset) {
 // After the database has ended the transaction, so that a view that re-reads on a
 // dataset's signal sees the stored rows.
 void Connection::transactionEnded(bool committed) {
+    m_locksHeld.clear();
+    if (m_recorder) m_recorder->transactionEnded(committed);
     const QList<QPointer<Dataset>> enlisted = std::exchange(m_enlisted, {});
     std::exception_ptr first;
     for (const QPointer<Dataset>& ds : enlisted) {
@@ -488,9 +500,64 @@ ParsedStatement Connection::statementText(const QString& sql) {
         it = m_statementTexts.insert(sql, parseParameters(m_dialect->translate(sql)));
     }
     ParsedStatement st = *it;
+    if (m_recorder && m_recordedWrites == 0)
+        refuseUnrecordedWrite(sql);
     if (statementObserver)
         statementObserver(st.text);
     return st;
+}
+
+namespace {
+
+// The table an INSERT, UPDATE or DELETE writes to, without brackets, quotes or schema;
+// empty for any other statement.
+QString writtenTable(const QString& sql) {
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    const auto word = [&] {
+        while (i < n && sql[i].isSpace()) ++i;
+        const qsizetype from = i;
+        while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'.' || sql[i] == u'[' ||
+                         sql[i] == u']' || sql[i] == u'"' || sql[i] == u'`'))
+            ++i;
+        return sql.mid(from, i - from);
+    };
+    const auto is = [](const QString& w, const char* k) { return w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    QString w = word();
+    QString table;
+    if (is(w, "INSERT") || is(w, "REPLACE")) {
+        w = word();
+        if (is(w, "OR")) { // INSERT OR REPLACE INTO
+            word();
+            w = word();
+        }
+        table = is(w, "INTO") ? word() : w;
+    } else if (is(w, "UPDATE")) {
+        table = word();
+        if (is(table, "OR")) { // UPDATE OR IGNORE
+            word();
+            table = word();
+        }
+    } else if (is(w, "DELETE")) {
+        w = word();
+        table = is(w, "FROM") ? word() : w;
+    } else {
+        return {};
+    }
+    table = table.section(u'.', -1);
+    table.remove(u'[').remove(u']').remove(u'"').remove(u'`');
+    return table;
+}
+
+} // namespace
+
+void Connection::refuseUnrecordedWrite(const QString& sql) const {
+    const QString table = writtenTable(sql);
+    if (!table.isEmpty() && m_recorder->records(table.toUpper()))
+        throw DbError(QStringLiteral("%1 tablosuna yapılan bir yazma değişiklik geçmişine geçmeden "
+                                     "yapılamaz; hiçbir şey yazılmadı.")
+                          .arg(table),
+                      sql);
 }
 
 sqlite3* Connection::sqliteHandle() const {
@@ -544,6 +611,42 @@ DbError Connection::serverError(const QSqlError& e, const QString& statement) co
     const int code = e.nativeErrorCode().toInt(&numbered);
     if (numbered && !m_sqlitePath.isEmpty()) return sqliteError(code, errorText(e), statement, m_sqlitePath);
     return DbError(errorText(e), statement);
+}
+
+RecordedWrite::RecordedWrite(Connection& connection, const QString& table) : m_connection(connection) {
+    ChangeRecorder* recorder = connection.changeRecorder();
+    if (!recorder || !recorder->records(table))
+        return;
+    if (connection.inTransaction()) {
+        connection.takeLock(recorder->lockName(), recorder->lockWaitMs());
+    } else {
+        connection.beginWriteTrans(recorder->lockName(), recorder->lockWaitMs());
+        m_ownTransaction = true;
+    }
+    m_recorder = recorder;
+    ++connection.m_recordedWrites;
+}
+
+RecordedWrite::~RecordedWrite() {
+    if (!m_recorder)
+        return;
+    --m_connection.m_recordedWrites;
+    if (m_ownTransaction && !m_done) {
+        try {
+            m_connection.rollbackTrans();
+        } catch (...) {
+            // nothing of this write was committed
+        }
+    }
+}
+
+void RecordedWrite::done(const RowChange& change) {
+    if (!m_recorder)
+        return;
+    m_recorder->record(m_connection, change);
+    if (m_ownTransaction)
+        m_connection.commitTrans();
+    m_done = true;
 }
 
 Transaction::~Transaction() {

@@ -19,6 +19,7 @@ struct sqlite3;
 
 namespace db {
 
+class ChangeRecorder;
 class Dataset;
 class SqliteCursor;
 class SqliteStatementCache;
@@ -102,6 +103,15 @@ public:
     // A dataset that posted or deleted rows in the open transaction; it is told how the
     // transaction ended, and on a rollback puts its rows back to the stored ones.
     void enlist(Dataset* dataset);
+    // Takes the named lock for the rest of the open transaction (SQL Server's application
+    // lock; nothing on SQLite, where a write takes the whole database's). Once per name and
+    // transaction. A wait that runs out throws LockTimeout.
+    void takeLock(const QString& lockName, int timeoutMs);
+
+    // The recorder of the rows written to its tables (see ChangeRecorder); null: none. The
+    // connection does not own it.
+    void setChangeRecorder(ChangeRecorder* recorder) { m_recorder = recorder; }
+    ChangeRecorder* changeRecorder() const { return m_recorder; }
 
     // Runs one statement with ":NAME" parameters bound by position. Throws DbError.
     QSqlQuery run(const QString& sql, const QVariantList& params, bool forwardOnly = true);
@@ -122,6 +132,7 @@ public:
 private:
     // The statement as sent: translated for the server, parameters as '?'; the observer sees it.
     ParsedStatement statementText(const QString& sql);
+    void refuseUnrecordedWrite(const QString& sql) const;
     sqlite3* sqliteHandle() const;
     void openWith(Backend backend, const QString& driver, const QString& databaseName, const QString& options);
     void transactionEnded(bool committed);
@@ -144,6 +155,10 @@ private:
     bool m_inTransaction = false;
     bool m_statementTransaction = false; // begun by a statement, not through the driver
     QList<QPointer<Dataset>> m_enlisted;
+    QStringList m_locksHeld; // taken in the open transaction
+    ChangeRecorder* m_recorder = nullptr;
+    int m_recordedWrites = 0; // RecordedWrites under way
+    friend class RecordedWrite;
 };
 
 // Gives a SQLite connection of Qt's driver opened elsewhere (a tool's or a test's own) the

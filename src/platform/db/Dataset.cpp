@@ -162,6 +162,18 @@ int Dataset::keyIndex() const {
     return fieldIndex(m_keyField);
 }
 
+RowChange Dataset::rowChange(ChangeKind kind, const QVariant& key, const Row* before, const Row* after) const {
+    RowChange c{m_baseTable, m_keyField, key, kind, {}, {}, {}};
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldDef& f = m_fields[i];
+        if (f.calculated) continue;
+        c.columns << f.name;
+        if (before) c.before << convert(f, before->at(i));
+        if (after) c.after << convert(f, after->at(i));
+    }
+    return c;
+}
+
 void Dataset::setLookupField(const QString& field, const QString& keyField,
                              std::function<QVariant(const QVariant& key)> lookup) {
     if (active()) close();
@@ -761,6 +773,7 @@ void Dataset::post() {
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_baseTable)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(m_baseTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        RecordedWrite write(*m_connection, m_baseTable);
         m_connection->execute(sql, values);
         QVariant key = m_buffer[k];
         if (!m_changed[k]) { // the server numbered the row
@@ -770,6 +783,7 @@ void Dataset::post() {
             throw DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_baseTable), sql);
         m_buffer[k] = key;
         reloadRow(m_buffer, key);
+        if (write.recorded()) write.done(rowChange(ChangeKind::Insert, key, nullptr, &m_buffer));
         noteRowChange(m_buffer[k], nullptr, recordCount());
         m_store.append(m_buffer);
         m_current = recordCount() - 1;
@@ -800,6 +814,7 @@ void Dataset::post() {
                               .arg(m_baseTable, sets.join(QStringLiteral(", ")), m_keyField);
             for (const auto& w : where)
                 sql += QStringLiteral(" AND ") + w;
+            RecordedWrite write(*m_connection, m_baseTable);
             const int affected = m_connection->execute(sql, values + QVariantList{key} + criteria);
             if (affected == 0)
                 throw DbError(QStringLiteral("Kayıt, okunduktan sonra başka bir kullanıcı tarafından değiştirilmiş "
@@ -809,6 +824,7 @@ void Dataset::post() {
                               sql);
             noteRowChange(key, &original, m_current);
             reloadRow(m_buffer, key);
+            if (write.recorded()) write.done(rowChange(ChangeKind::Update, key, &original, &m_buffer));
         }
         m_store.replace(m_current, m_buffer);
         lookUpRow(m_current);
@@ -835,10 +851,12 @@ void Dataset::deleteRow() {
     const Row before = m_store.image(m_current);
     const QVariant key = before[keyIndex()];
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :KEY").arg(m_baseTable, m_keyField);
+    RecordedWrite write(*m_connection, m_baseTable);
     if (m_connection->execute(sql, {key}) == 0)
         throw DbError(QStringLiteral("Kayıt bulunamadı; başka bir kullanıcı tarafından silinmiş olabilir. (%1, %2 = %3)")
                           .arg(m_baseTable, m_keyField, key.toString()),
                       sql);
+    if (write.recorded()) write.done(rowChange(ChangeKind::Delete, key, &before, nullptr));
     noteRowChange(key, &before, m_current);
     m_store.remove(m_current);
     if (m_current >= recordCount()) m_current = recordCount() - 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/ChangeRecorder.h"
 #include "platform/db/FieldDef.h"
 #include "platform/db/RowStore.h"
 
@@ -83,6 +84,7 @@ public:
     // Table and key that posts and deletes write to.
     void setBaseTable(const QString& table, const QString& keyField);
     QString baseTable() const { return m_baseTable; }
+    QString keyField() const { return m_keyField; }
 
     // Sets the calculated fields of the row being computed, through setCalcValue.
     void setOnCalcFields(std::function<void(Dataset&)> f) { m_onCalc = std::move(f); }
@@ -191,6 +193,8 @@ private:
     QVariantList boundParams() const;
     void reloadRow(Row& row, const QVariant& key);
     int keyIndex() const;
+    // The written row for the connection's change recorder: every field that is not calculated.
+    RowChange rowChange(ChangeKind kind, const QVariant& key, const Row* before, const Row* after) const;
     void moved();
     void reset();
     QVariant normalized(int index, const QVariant& v) const;

@@ -173,6 +173,7 @@ public:
     QString textLiteral(const QString& text) const override {
         return QStringLiteral("N'") + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
     }
+    QString currentDateTime() const override { return QStringLiteral("GETDATE()"); }
 
     bool tableExists(Dataset& q, const QString& table) const override {
         return hasRow(q, sqlserver::tableExistsSql(table));
@@ -280,6 +281,9 @@ public:
     }
     QString textLiteral(const QString& text) const override {
         return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+    QString currentDateTime() const override {
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')");
     }
 
     bool tableExists(Dataset& q, const QString& table) const override {

@@ -75,6 +75,8 @@ public:
     virtual QString digits(const QString& number, int width = 1) const = 0;
     // A text literal that reaches the server with every character it holds.
     virtual QString textLiteral(const QString& text) const = 0;
+    // An expression for the server's clock: its local date and time.
+    virtual QString currentDateTime() const = 0;
 
     virtual bool tableExists(Dataset& query, const QString& table) const = 0;
     virtual void createTable(Command& cmd, const TableDef& table) const = 0;

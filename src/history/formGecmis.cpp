@@ -1,0 +1,177 @@
+#include "history/formGecmis.h"
+
+#include "platform/export/GridExport.h"
+#include "platform/system/Clock.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Modal.h"
+#include "schema/DataModule1.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* tarihKutusu(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setMinimumWidth(110);
+    return d;
+}
+
+// The grid's pop-up menu: its extra commands, then the export of what it shows.
+QMenu* popupKur(ui::DbGrid* grid, QWidget* sahip, const QList<QAction*>& komutlar,
+                exporter::HeadingProvider baslik) {
+    auto* menu = new QMenu(sahip);
+    for (QAction* a : komutlar)
+        menu->addAction(a);
+    if (!komutlar.isEmpty()) menu->addSeparator();
+    exporter::addExportCommand(grid, menu, std::move(baslik));
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, sahip,
+                     [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+} // namespace
+
+TGecmisPaneli::TGecmisPaneli(TDM1& dm, QWidget* parent)
+    : QWidget(parent), dsGecmis(&dm.TarvoDB, QStringLiteral("DsGecmis")), m_dm(dm) {
+    auto* dikey = new QVBoxLayout(this);
+    dikey->setContentsMargins(0, 0, 0, 0);
+
+    auto* satir = new QHBoxLayout;
+    dtBaslangic = tarihKutusu(this);
+    dtBitis = tarihKutusu(this);
+    dtBitis->setDate(sys::Clock::today());
+    dtBaslangic->setDate(dtBitis->date().addDays(-30));
+    satir->addWidget(new QLabel(QStringLiteral("Tarih Başlangıç"), this));
+    satir->addWidget(dtBaslangic);
+    satir->addWidget(new QLabel(QStringLiteral("Tarih Bitiş"), this));
+    satir->addWidget(dtBitis);
+    satir->addSpacing(12);
+    cbKullanici = new QComboBox(this);
+    cbKullanici->setMinimumWidth(200);
+    satir->addWidget(new QLabel(QStringLiteral("Kullanıcı"), this));
+    satir->addWidget(cbKullanici);
+    satir->addSpacing(12);
+    edDosyaNo = new QLineEdit(this);
+    edDosyaNo->setPlaceholderText(QStringLiteral("2025/000123"));
+    edDosyaNo->setMaximumWidth(120);
+    satir->addWidget(new QLabel(QStringLiteral("Dosya No"), this));
+    satir->addWidget(edDosyaNo);
+    satir->addStretch(1);
+    lblSatir = new QLabel(this);
+    satir->addWidget(lblSatir);
+    btnSorgula = new QPushButton(QStringLiteral("[F7] Sorgula"), this);
+    btnSorgula->setMinimumHeight(30);
+    satir->addWidget(btnSorgula);
+    dikey->addLayout(satir);
+
+    grid = new ui::DbGrid(this);
+    grid->setColumns(history::GecmisKolonlari());
+    grid->setDataset(&dsGecmis);
+    dikey->addWidget(grid, 1);
+
+    auto* tazele = new QAction(QStringLiteral("Tazele"), this);
+    connect(tazele, &QAction::triggered, this, [this] { Sorgula(); });
+    popup = popupKur(grid, this, {tazele}, [this] {
+        return exporter::Heading{history::GecmisBasligi, history::GecmisFiltreMetni(m_dm, m_sonFiltre),
+                                 sys::Clock::now()};
+    });
+
+    connect(btnSorgula, &QPushButton::clicked, this, [this] { Sorgula(); });
+    connect(edDosyaNo, &QLineEdit::returnPressed, this, [this] { Sorgula(); });
+    // choosing a user runs the list at once; dates and the file number wait for F7
+    connect(cbKullanici, &QComboBox::activated, this, [this] { Sorgula(); });
+}
+
+TGecmisPaneli::~TGecmisPaneli() = default;
+
+void TGecmisPaneli::kullanicilariDoldur() {
+    cbKullanici->clear();
+    cbKullanici->addItem(QStringLiteral("Tümü"), 0);
+    ui::runCommand([this] {
+        for (const auto& [id, ad] : history::GecmisKullanicilari(m_dm))
+            cbKullanici->addItem(ad, id);
+    });
+}
+
+history::GecmisFiltresi TGecmisPaneli::filtre() const {
+    history::GecmisFiltresi f;
+    f.baslangic = dtBaslangic->date();
+    f.bitis = dtBitis->date();
+    f.kullaniciId = cbKullanici->currentData().toInt();
+    f.dosyaNo = edDosyaNo->text();
+    return f;
+}
+
+void TGecmisPaneli::Sorgula() {
+    const history::GecmisFiltresi f = filtre();
+    const history::GecmisSorgusu s = history::GecmisSorgusuOlustur(f);
+    if (!s.hata.isEmpty()) {
+        ui::ShowMessage(s.hata); // the list stays as it was
+        return;
+    }
+    m_sorgulandi = true;
+    if (ui::runCommand([&] { history::GecmisiAc(m_dm, dsGecmis, f); })) m_sonFiltre = f;
+    lblSatir->setText(QStringLiteral("Satır: %1").arg(dsGecmis.active() ? dsGecmis.recordCount() : 0));
+}
+
+void TGecmisPaneli::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_sorgulandi) return;
+    kullanicilariDoldur();
+    Sorgula();
+}
+
+// ---- one operation
+
+TfrmIslemGecmisi::TfrmIslemGecmisi(TDM1& dm, int antBeyannameId, QWidget* parent)
+    : QDialog(parent), dsGecmis(&dm.TarvoDB, QStringLiteral("DsIslemGecmisi")) {
+    history::GecmisFiltresi f;
+    f.antBeyannameId = antBeyannameId;
+    const QString dosyaNo = history::IslemDosyaNo(dm, antBeyannameId);
+    setWindowTitle(history::GecmisBasligi + QStringLiteral(" - Dosya ") + dosyaNo);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(1200, 600);
+
+    auto* dikey = new QVBoxLayout(this);
+    lblBaslik = new QLabel(this);
+    dikey->addWidget(lblBaslik);
+    grid = new ui::DbGrid(this);
+    grid->setColumns(history::GecmisKolonlari());
+    grid->setDataset(&dsGecmis);
+    dikey->addWidget(grid, 1);
+    auto* alt = new QHBoxLayout;
+    alt->addStretch(1);
+    btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);
+    btnKapat->setDefault(true);
+    connect(btnKapat, &QPushButton::clicked, this, &QDialog::reject);
+    alt->addWidget(btnKapat);
+    dikey->addLayout(alt);
+    popup = popupKur(grid, this, {}, [&dm, f] {
+        return exporter::Heading{history::GecmisBasligi, history::GecmisFiltreMetni(dm, f), sys::Clock::now()};
+    });
+
+    history::GecmisiAc(dm, dsGecmis, f);
+    lblBaslik->setText(QStringLiteral("Dosya %1: işlemin, kalemlerinin, teminatlarının, özet beyan ve açma "
+                                      "kayıtlarının değişiklikleri, en yenisi üstte (%2 satır)")
+                           .arg(dosyaNo)
+                           .arg(dsGecmis.recordCount()));
+    grid->setFocus();
+}
+
+void IslemGecmisiGoster(QWidget* parent, TDM1& dm, int antBeyannameId) {
+    TfrmIslemGecmisi frm(dm, antBeyannameId, parent);
+    ui::execModal(frm);
+}

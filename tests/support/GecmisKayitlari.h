@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace db {
+class Connection;
+}
+
+namespace testing {
+
+// Every row of the six warehouse tables, each value written as the history writes it (typed by
+// its column): "TABLE#KEY" -> column -> text; null values left out.
+using TabloMetinleri = QMap<QString, QMap<QString, QString>>;
+TabloMetinleri antrepoTablolari(db::Connection& c);
+
+// The tables as the history tells them: `oncesi` with every history row from the one after
+// sirasindan applied in chain order. Where a row's old value is not what the replay holds at
+// that point, a line saying so goes into farklar.
+TabloMetinleri gecmistenKur(db::Connection& c, TabloMetinleri oncesi, int sirasindan, QStringList* farklar);
+
+// History rows in chain order: the columns asked for, joined by "|", NULL written as NULL.
+QVariantList gecmis(db::Connection& c, const QString& kolonlar, const QString& kosul = {});
+
+// The chain's last row number (0 before the first).
+int sonSira(db::Connection& c);
+
+} // namespace testing

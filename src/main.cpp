@@ -11,6 +11,8 @@
 #include "reports/RaporKomutu.h"
 #include "reports/RaporLink.h"
 #include "schema/DataModule1.h"
+#include "schema/YedekPenceresi.h"
+#include "schema/Yedekleme.h"
 #include "startup/Baslangic.h"
 #include "startup/Guncelleme.h"
 #include "startup/KomutSatiri.h"
@@ -30,6 +32,9 @@ void KomutlariKaydet() {
     startup::KomutEkle(acquisition::IceAktarKomutu());
     startup::KomutEkle(acquisition::GetirKomutu());
     startup::KomutEkle(reports::DisaAktarmaKomutu());
+    startup::KomutEkle(schema::YedekKomutu());
+    startup::KomutEkle(schema::YedekKlasoruKomutu());
+    startup::KomutEkle(schema::GeriYuklemeKomutu());
 }
 
 } // namespace
@@ -101,6 +106,7 @@ int main(int argc, char* argv[]) {
         frmMain.TopluBeyannameGetirAc = [&frmMain, &dm] { acquisition::TopluBeyannameGetirAc(&frmMain, dm); };
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };
         frmMain.HakkindaAc = [&frmMain] { HakkindaGoster(&frmMain); };
+        frmMain.VeritabaniYedekle = [&frmMain, &dm] { VeritabaniYedekle(&frmMain, dm); };
         // without a window manager (e.g. a bare X server) maximising is not honoured
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             frmMain.setGeometry(screen->availableGeometry());

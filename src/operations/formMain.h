@@ -36,6 +36,7 @@ public:
     std::function<void()> AntSabitlerAc;
     std::function<void()> RaporSistemiAc;
     std::function<void()> HakkindaAc;
+    std::function<void()> VeritabaniYedekle; // "Veritabanını Yedekle…"
 
     // commands
     void Sorgula();
@@ -70,6 +71,7 @@ public:
     QStackedWidget* sayfalar = nullptr;
     QMenu* popup = nullptr;
     QAction* actDisaAktar = nullptr;
+    QAction* actYedekle = nullptr;
     TStokDurumuPaneli* stok = nullptr; // the "Stok Durumu" page
     QPushButton* btnStokPenceresi = nullptr;
     QLabel* sbPanel[3] = {};

@@ -11,6 +11,7 @@ PACKAGES=(
     fonts-liberation2 fonts-crosextra-carlito poppler-utils
     openssl
     libxlsxwriter-dev zlib1g-dev python3
+    desktop-file-utils
 )
 PACKAGES+=("$@")
 if [ "${TARVO_WITH_X:-0}" = 1 ]; then

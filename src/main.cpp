@@ -41,9 +41,11 @@ void KomutlariKaydet() {
 
 int main(int argc, char* argv[]) {
     KomutlariKaydet();
-    // An unattended command needs no screen: it runs where no display exists (cron, ssh).
+    // An unattended command and the help need no screen: they run where no display exists
+    // (cron, ssh, a terminal).
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        if (startup::KomutBul(QString::fromLocal8Bit(argv[i]).section(u'=', 0, 0)))
+        if (startup::KomutBul(QString::fromLocal8Bit(argv[i]).section(u'=', 0, 0)) ||
+            std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-?") == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // Qt takes its own options (-reverse, -style...) out of the arguments; what follows "--"

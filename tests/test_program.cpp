@@ -46,6 +46,19 @@ private slots:
         QVERIFY2(s.cikti.startsWith(QStringLiteral("Kullanım: TarvoAntrepo")), qPrintable(s.cikti));
         QVERIFY(s.cikti.contains(QStringLiteral("--config DOSYA")));
         QVERIFY(mesajlar(s.hata).isEmpty());
+
+        // also in a terminal without a display (ssh, the manual page's maker)
+        QProcess p;
+        QProcessEnvironment env = o.ortam();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(program(), {QStringLiteral("--help")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QStringLiteral("Kullanım: TarvoAntrepo")));
     }
 
     void komutSatiriHatasi() {

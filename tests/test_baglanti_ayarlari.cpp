@@ -21,7 +21,7 @@ QString yaz(const QTemporaryDir& dir, const QByteArray& icerik, const QString& a
     return p;
 }
 
-// The ODBC attributes as a driver reads them: "{...}" holds anything, "}}" is one '}'.
+// The ODBC attributes as the standard's rule reads them: "{...}" holds anything, "}}" is one '}'.
 QMap<QString, QString> odbcOku(const QString& s) {
     QMap<QString, QString> out;
     qsizetype i = 0;
@@ -151,18 +151,23 @@ private slots:
         QCOMPARE(adoDegeri(kv, QStringLiteral("Data Source")), sunucu);
         QCOMPARE(adoDegeri(kv, QStringLiteral("Workstation ID")), QStringLiteral("ZOVARUDID"));
 
-        // FreeTDS takes the port apart; another driver gets "host,port" as it stands
-        const auto tds = odbcOku(db::adoToOdbcConnectionString(ado, QStringLiteral("FreeTDS")));
-        QCOMPARE(tds.value(QStringLiteral("SERVER")), sunucu.section(u',', 0, 0));
-        QCOMPARE(tds.value(QStringLiteral("PORT")), sunucu.contains(u',') ? sunucu.section(u',', 1) : QString());
-        QCOMPARE(tds.value(QStringLiteral("DATABASE")), veritabani);
-        QCOMPARE(tds.value(QStringLiteral("UID")), kullanici);
-        QCOMPARE(tds.value(QStringLiteral("PWD")), sifre);
-        const auto ms =
-            odbcOku(db::adoToOdbcConnectionString(ado, QStringLiteral("ODBC Driver 18 for SQL Server")));
-        QCOMPARE(ms.value(QStringLiteral("SERVER")), sunucu);
-        QCOMPARE(ms.value(QStringLiteral("PWD")), sifre);
+        // SQL Server's login takes the values themselves, not the string above
+        db::SqlServerLogin g =
+            startup::SqlServerGirisi(a.SunucuAdi, a.DatabaseAdi, a.DatabaseKullanici, a.DatabaseSifre, a.OdbcSurucu);
+        QCOMPARE(g.server, sunucu);
+        QCOMPARE(g.database, veritabani);
+        QCOMPARE(g.user, kullanici);
+        QCOMPARE(g.password, sifre);
+        QCOMPARE(g.workstation, QStringLiteral("ZOVARUDID"));
+        QVERIFY(!g.integratedSecurity);
+        // and Microsoft's driver, reading by the standard's rule, gets each of them whole
+        g.odbcDriver = QStringLiteral("ODBC Driver 18 for SQL Server");
+        const auto ms = odbcOku(db::odbcConnectionString(g));
         QCOMPARE(ms.value(QStringLiteral("DRIVER")), QStringLiteral("ODBC Driver 18 for SQL Server"));
+        QCOMPARE(ms.value(QStringLiteral("SERVER")), sunucu);
+        QCOMPARE(ms.value(QStringLiteral("DATABASE")), veritabani);
+        QCOMPARE(ms.value(QStringLiteral("UID")), kullanici);
+        QCOMPARE(ms.value(QStringLiteral("PWD")), sifre);
     }
 
     void integratedSecurityIgnoresThePassword() {
@@ -170,11 +175,20 @@ private slots:
         const auto a = startup::readConfig(
             yaz(dir, "[Baglanti]\nSurucu=sqlserver\nSunucuAdi=SRV\\I,1433\nDatabaseAdi=TarvoDB\n"
                      "DatabaseKullanici=windowsdomainuser\nDatabaseSifre=a;b\n"));
-        const QString ado = startup::BaglantiCumlesi(a.SunucuAdi, a.DatabaseAdi, a.DatabaseKullanici, a.DatabaseSifre);
-        const auto odbc = odbcOku(db::adoToOdbcConnectionString(ado, QStringLiteral("FreeTDS")));
-        QCOMPARE(odbc.value(QStringLiteral("TRUSTED_CONNECTION")), QStringLiteral("Yes"));
-        QCOMPARE(odbc.value(QStringLiteral("SERVER")), QStringLiteral("SRV\\I"));
-        QVERIFY(!odbc.contains(QStringLiteral("PWD")));
+        const db::SqlServerLogin g =
+            startup::SqlServerGirisi(a.SunucuAdi, a.DatabaseAdi, a.DatabaseKullanici, a.DatabaseSifre, a.OdbcSurucu);
+        QVERIFY(g.integratedSecurity);
+        QCOMPARE(g.user, QString());
+        QCOMPARE(g.password, QString());
+        QCOMPARE(db::odbcConnectionString(g),
+                 QStringLiteral("DRIVER={FreeTDS};SERVER=SRV\\I;PORT=1433;DATABASE=TarvoDB;Trusted_Connection=Yes;"
+                                "WSID=ZOVARUDID;TDS_Version=7.4;ClientCharset=UTF-8"));
+        // only that very spelling
+        const db::SqlServerLogin other =
+            startup::SqlServerGirisi(a.SunucuAdi, a.DatabaseAdi, QStringLiteral("WindowsDomainUser"), QStringLiteral("a;b"), {});
+        QVERIFY(!other.integratedSecurity);
+        QCOMPARE(other.user, QStringLiteral("WindowsDomainUser"));
+        QCOMPARE(other.password, QStringLiteral("a;b"));
     }
 
     // Anything that would have to be guessed at is reported with the file and the line.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlServerLogin.h"
 
 namespace {
 
@@ -26,37 +27,140 @@ QString integrated(const QString& server) {
 class ConnectionStringTest : public QObject {
     Q_OBJECT
 private slots:
-    void adoToOdbc_data() {
-        QTest::addColumn<QString>("ado");
+    // The ODBC string of a login, written out by hand for each driver.
+    void odbcConnectionString_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("integrated");
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("odbc");
-        QTest::newRow("sql login")
-            << sqlLogin(QStringLiteral("gizli"), QStringLiteral("SRV01\\SQLEXPRESS")) << ""
-            << "DRIVER={FreeTDS};SERVER=SRV01\\SQLEXPRESS;DATABASE=TarvoDB;UID=sa;PWD=gizli;"
-               "WSID=ZOVARUDID;ClientCharset=UTF-8";
-        QTest::newRow("integrated security")
-            << integrated(QStringLiteral("SRV01")) << "FreeTDS"
-            << "DRIVER={FreeTDS};SERVER=SRV01;DATABASE=TarvoDB;Trusted_Connection=Yes;WSID=ZOVARUDID;"
-               "ClientCharset=UTF-8";
-        QTest::newRow("password with ; and }")
-            << sqlLogin(QStringLiteral("a;b}c"), QStringLiteral("SRV01")) << ""
-            << "DRIVER={FreeTDS};SERVER=SRV01;DATABASE=TarvoDB;UID=sa;PWD={a;b}}c};WSID=ZOVARUDID;"
-               "ClientCharset=UTF-8";
-        QTest::newRow("host and port")
-            << sqlLogin(QStringLiteral("x"), QStringLiteral("10.0.0.5,1433")) << ""
-            << "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;DATABASE=TarvoDB;UID=sa;PWD=x;"
-               "WSID=ZOVARUDID;ClientCharset=UTF-8";
-        QTest::newRow("port kept for other drivers")
-            << sqlLogin(QStringLiteral("x"), QStringLiteral("10.0.0.5,1433"))
-            << "ODBC Driver 18 for SQL Server"
-            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=10.0.0.5,1433;DATABASE=TarvoDB;UID=sa;PWD=x;"
+        const QString tds = QStringLiteral(";WSID=ZOVARUDID;TDS_Version=7.4;ClientCharset=UTF-8");
+        QTest::newRow("FreeTDS: host,port")
+            << "10.0.0.5,1433" << "sa" << "gizli" << false << ""
+            << "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;DATABASE=TarvoDB;UID=sa;PWD=gizli" + tds;
+        QTest::newRow("FreeTDS: host alone reaches 1433")
+            << "sql01.antrepo.local" << "sa" << "gizli" << false << "FreeTDS"
+            << "DRIVER={FreeTDS};SERVER=sql01.antrepo.local;PORT=1433;DATABASE=TarvoDB;UID=sa;PWD=gizli" + tds;
+        QTest::newRow("FreeTDS: instance, looked up")
+            << "SRV01\\SQLEXPRESS" << "sa" << "gizli" << false << ""
+            << "DRIVER={FreeTDS};SERVER=SRV01\\SQLEXPRESS;DATABASE=TarvoDB;UID=sa;PWD=gizli" + tds;
+        QTest::newRow("FreeTDS: instance and port")
+            << " SRV01\\SQLEXPRESS , 1500 " << "sa" << "gizli" << false << ""
+            << "DRIVER={FreeTDS};SERVER=SRV01\\SQLEXPRESS;PORT=1500;DATABASE=TarvoDB;UID=sa;PWD=gizli" + tds;
+        QTest::newRow("FreeTDS: integrated security")
+            << "SRV01" << "" << "" << true << ""
+            << "DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=TarvoDB;Trusted_Connection=Yes" + tds;
+        QTest::newRow("FreeTDS: ; braced, } left alone")
+            << "SRV01,1433" << "sa" << "p;a}s\"s=w\\o{rd ğşİ x" << false << ""
+            << "DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=TarvoDB;UID=sa;PWD={p;a}s\"s=w\\o{rd ğşİ x}" + tds;
+        QTest::newRow("FreeTDS: } alone stays bare")
+            << "SRV01,1433" << "sa" << "ab}cd" << false << ""
+            << "DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=TarvoDB;UID=sa;PWD=ab}cd" + tds;
+        QTest::newRow("FreeTDS: a keyword inside")
+            << "SRV01,1433" << "sa" << "q\";Data Source=x" << false << ""
+            << "DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=TarvoDB;UID=sa;PWD={q\";Data Source=x}" + tds;
+        QTest::newRow("FreeTDS: blanks at the ends kept bare")
+            << "SRV01,1433" << "DOMAIN\\ali" << " gizli " << false << ""
+            << "DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=TarvoDB;UID=DOMAIN\\ali;PWD= gizli " + tds;
+        QTest::newRow("FreeTDS: { first is braced")
+            << "SRV01,1433" << "sa" << "{ab}" << false << "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"
+            << "DRIVER={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};SERVER=SRV01;PORT=1433;DATABASE=TarvoDB;"
+               "UID=sa;PWD={{ab}}" + tds;
+        const QString ms = QStringLiteral("ODBC Driver 18 for SQL Server");
+        QTest::newRow("Driver 18: server as written")
+            << "SRV01\\SQLEXPRESS,1500" << "sa" << "gizli" << false << ms
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01\\SQLEXPRESS,1500;DATABASE=TarvoDB;UID=sa;"
+               "PWD=gizli;WSID=ZOVARUDID";
+        QTest::newRow("Driver 18: } doubled inside braces")
+            << "SRV01" << "sa" << "p;a}s\"s=w\\o{rd ğşİ x" << false << ms
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=TarvoDB;UID=sa;"
+               "PWD={p;a}}s\"s=w\\o{rd ğşİ x};WSID=ZOVARUDID";
+        QTest::newRow("Driver 18: }; carried")
+            << "SRV01" << "sa" << "a};b" << false << ms
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=TarvoDB;UID=sa;PWD={a}};b};WSID=ZOVARUDID";
+        QTest::newRow("Driver 18: blanks braced")
+            << "SRV01" << "sa" << " gizli " << false << ms
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=TarvoDB;UID=sa;PWD={ gizli };WSID=ZOVARUDID";
+        QTest::newRow("Driver 18: integrated security")
+            << "SRV01" << "" << "" << true << ms
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=TarvoDB;Trusted_Connection=Yes;"
                "WSID=ZOVARUDID";
     }
-    void adoToOdbc() {
-        QFETCH(QString, ado);
+    void odbcConnectionString() {
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, integrated);
         QFETCH(QString, driver);
         QFETCH(QString, odbc);
-        QCOMPARE(db::adoToOdbcConnectionString(ado, driver), odbc);
+        db::SqlServerLogin l;
+        l.server = server;
+        l.database = QStringLiteral("TarvoDB");
+        l.user = user;
+        l.password = password;
+        l.integratedSecurity = integrated;
+        l.workstation = QStringLiteral("ZOVARUDID");
+        l.odbcDriver = driver;
+        QCOMPARE(db::odbcConnectionString(l), odbc);
+    }
+
+    // What cannot reach the server as written is refused, naming the value.
+    void unusableValues_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("field");
+        QTest::newRow("password with };") << "S" << "TarvoDB" << "sa" << "x};y" << "" << int(db::UnusableLoginValue::Password);
+        QTest::newRow("user with };") << "S" << "TarvoDB" << "a};b" << "x" << "" << int(db::UnusableLoginValue::User);
+        QTest::newRow("database with };") << "S" << "T};DB" << "sa" << "x" << "" << int(db::UnusableLoginValue::Database);
+        QTest::newRow("server with };") << "S};x" << "TarvoDB" << "sa" << "x" << "" << int(db::UnusableLoginValue::Server);
+        QTest::newRow("port not a number") << "S,14x3" << "TarvoDB" << "sa" << "x" << "" << int(db::UnusableLoginValue::Server);
+        QTest::newRow("port 0") << "S,0" << "TarvoDB" << "sa" << "x" << "" << int(db::UnusableLoginValue::Server);
+        QTest::newRow("port too big") << "S,65536" << "TarvoDB" << "sa" << "x" << "ODBC Driver 18 for SQL Server"
+                                      << int(db::UnusableLoginValue::Server);
+        QTest::newRow("no host") << "\\SQLEXPRESS" << "TarvoDB" << "sa" << "x" << "" << int(db::UnusableLoginValue::Server);
+        QTest::newRow("no instance") << "S\\" << "TarvoDB" << "sa" << "x" << "" << int(db::UnusableLoginValue::Server);
+        QTest::newRow("driver with }") << "S" << "TarvoDB" << "sa" << "x" << "My}Driver" << int(db::UnusableLoginValue::Driver);
+    }
+    void unusableValues() {
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, driver);
+        QFETCH(int, field);
+        db::SqlServerLogin l{server, database, user, password, false, QStringLiteral("ZOVARUDID"), driver};
+        try {
+            db::odbcConnectionString(l);
+            QFAIL("accepted");
+        } catch (const db::UnusableLoginValue& e) {
+            QCOMPARE(int(e.field()), field);
+            QVERIFY(!e.message().isEmpty());
+        }
+    }
+
+    void serverAddress_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "sql01" << "sql01" << "" << 0;
+        QTest::newRow("host,port") << "10.0.0.5,1433" << "10.0.0.5" << "" << 1433;
+        QTest::newRow("host\\instance") << "SRV\\SQL2019" << "SRV" << "SQL2019" << 0;
+        QTest::newRow("host\\instance,port with blanks") << " SRV \\ SQL2019 , 1500 " << "SRV" << "SQL2019" << 1500;
+    }
+    void serverAddress() {
+        QFETCH(QString, server);
+        QFETCH(QString, host);
+        QFETCH(QString, instance);
+        QFETCH(int, port);
+        const db::ServerAddress a = db::parseServerAddress(server);
+        QCOMPARE(a.host, host);
+        QCOMPARE(a.instance, instance);
+        QCOMPARE(a.port, port);
     }
 
     void parseQuotedPassword() {
@@ -98,21 +202,32 @@ private slots:
         QCOMPARE(kv.at(11).first, QStringLiteral("Tag with column collation when possible"));
     }
 
-    void odbcValueBracesWhatADriverWouldCut_data() {
+    // One value each way, written out by hand: FreeTDS 1.3 reads a braced value up to the
+    // first "};" and undoes nothing inside; the standard's rule doubles '}'.
+    void valueQuoting_data() {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("odbc");
-        QTest::newRow("plain") << "gizli" << "gizli";
-        QTest::newRow("quote, hash, equals") << "a\"#=b" << "a\"#=b";
-        QTest::newRow("semicolon") << "a;b" << "{a;b}";
-        QTest::newRow("closing brace") << "a}b" << "{a}}b}";
-        QTest::newRow("opening brace first") << "{ab" << "{{ab}";
-        QTest::newRow("blanks at the ends") << " ab " << "{ ab }";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<QString>("freeTds");
+        QTest::addColumn<bool>("carried");
+        QTest::addColumn<QString>("standard");
+        QTest::newRow("plain") << "gizli" << "gizli" << true << "gizli";
+        QTest::newRow("quote, hash, equals") << "a\"#=b" << "a\"#=b" << true << "a\"#=b";
+        QTest::newRow("semicolon") << "a;b" << "{a;b}" << true << "{a;b}";
+        QTest::newRow("closing brace") << "a}b" << "a}b" << true << "{a}}b}";
+        QTest::newRow("closing brace last, semicolon") << "a;b}" << "{a;b}}" << true << "{a;b}}}";
+        QTest::newRow("opening brace first") << "{ab" << "{{ab}" << true << "{{ab}";
+        QTest::newRow("blanks at the ends") << " ab " << " ab " << true << "{ ab }";
+        QTest::newRow("closing brace and semicolon") << "a};b" << "{a};b}" << false << "{a}};b}";
+        QTest::newRow("empty") << "" << "" << true << "";
     }
-    void odbcValueBracesWhatADriverWouldCut() {
+    void valueQuoting() {
         QFETCH(QString, value);
-        QFETCH(QString, odbc);
-        QCOMPARE(db::odbcValue(value), odbc);
+        QFETCH(QString, freeTds);
+        QFETCH(bool, carried);
+        QFETCH(QString, standard);
+        bool c = !carried;
+        QCOMPARE(db::freeTdsValue(value, &c), freeTds);
+        QCOMPARE(c, carried);
+        QCOMPARE(db::standardOdbcValue(value), standard);
     }
 
     // The write-ahead log only where the file system is local.
@@ -155,7 +270,7 @@ private slots:
             return type;
         });
         db::Connection c;
-        c.open(db::Backend::Sqlite, sqlLogin(QStringLiteral("x"), path));
+        c.open(sqlLogin(QStringLiteral("x"), path));
         db::setFileSystemTypeProbe({});
         QCOMPARE(asked, QStringList{path});
         QCOMPARE(testing::scalar(c, QStringLiteral("PRAGMA journal_mode")).toString(), mode);
@@ -177,16 +292,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.db"));
         db::Connection c;
-        QVERIFY_THROWS_EXCEPTION(db::DbError,
-                                 c.open(db::Backend::Sqlite, QStringLiteral("Data Source=") + path));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.open(QStringLiteral("Data Source=") + path));
         QVERIFY(!c.isOpen());
         {
             db::Connection maker;
             maker.openSqliteFile(path, true);
             maker.execute(QStringLiteral("CREATE TABLE T (X int)"));
         }
-        c.open(db::Backend::Sqlite,
-               QStringLiteral("Provider=x;Data Source=") + path + QStringLiteral(";Mode=1"));
+        c.open(QStringLiteral("Provider=x;Data Source=") + path + QStringLiteral(";Mode=1"));
         QVERIFY(c.isOpen());
         QCOMPARE(c.backend(), db::Backend::Sqlite);
         QCOMPARE(c.execute(QStringLiteral("INSERT INTO T VALUES (1)")), 1);

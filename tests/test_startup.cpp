@@ -240,15 +240,14 @@ private slots:
         QFETCH(QString, expected);
         const QString s = startup::BaglantiCumlesi(QStringLiteral("SRV\\SQL2019"), QStringLiteral("TarvoDB"), user, password);
         QCOMPARE(s, expected);
-        // what the driver receives keeps the password whole
-        const QString odbc = db::adoToOdbcConnectionString(s, QStringLiteral("FreeTDS"));
-        if (user == QStringLiteral("windowsdomainuser")) {
-            QVERIFY(odbc.contains(QStringLiteral("Trusted_Connection=Yes")));
-            QVERIFY(!odbc.contains(QStringLiteral("PWD=")));
-        } else {
-            QVERIFY2(odbc.contains(QStringLiteral("PWD=") + db::odbcValue(password) + u';'), qPrintable(odbc));
-        }
-        QVERIFY(odbc.contains(QStringLiteral("WSID=ZOVARUDID")));
+        // SQL Server's login: the same choice, from the values themselves
+        const db::SqlServerLogin g =
+            startup::SqlServerGirisi(QStringLiteral("SRV\\SQL2019"), QStringLiteral("TarvoDB"), user, password, {});
+        const bool integrated = user == QStringLiteral("windowsdomainuser");
+        QCOMPARE(g.integratedSecurity, integrated);
+        QCOMPARE(g.user, integrated ? QString() : user);
+        QCOMPARE(g.password, integrated ? QString() : password);
+        QCOMPARE(g.workstation, QStringLiteral("ZOVARUDID"));
     }
 
     void wrongServerEndsWithOneMessage() {

@@ -164,18 +164,53 @@ BaglantiAyarlari readConfig(const QString& file) {
     return a;
 }
 
+namespace {
+const QString kEntegreGuvenlik = QStringLiteral("windowsdomainuser");
+const QString kIstasyon = QStringLiteral("ZOVARUDID");
+} // namespace
+
 QString BaglantiCumlesi(const QString& SunucuAdi, const QString& DatabaseAdi, const QString& DatabaseKullanici,
                         const QString& DatabaseSifre) {
     const QString tail = QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
-                                        "Workstation ID=ZOVARUDID;Use Encryption for Data=False;"
+                                        "Workstation ID=") +
+                         kIstasyon +
+                         QStringLiteral(";Use Encryption for Data=False;"
                                         "Tag with column collation when possible=False");
-    if (DatabaseKullanici == QStringLiteral("windowsdomainuser"))
+    if (DatabaseKullanici == kEntegreGuvenlik)
         return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Password=;Persist Security Info=True;"
                               "User ID=;Initial Catalog=") +
                DatabaseAdi + QStringLiteral(";Data Source=") + SunucuAdi + tail;
     return QStringLiteral("Provider=SQLOLEDB.1;Password=\"") + DatabaseSifre +
            QStringLiteral("\";Persist Security Info=True;User ID=") + DatabaseKullanici +
            QStringLiteral(";Initial Catalog=") + DatabaseAdi + QStringLiteral(";Data Source=") + SunucuAdi + tail;
+}
+
+db::SqlServerLogin SqlServerGirisi(const QString& SunucuAdi, const QString& DatabaseAdi,
+                                   const QString& DatabaseKullanici, const QString& DatabaseSifre,
+                                   const QString& OdbcSurucu) {
+    db::SqlServerLogin g;
+    g.server = SunucuAdi;
+    g.database = DatabaseAdi;
+    g.integratedSecurity = DatabaseKullanici == kEntegreGuvenlik;
+    if (!g.integratedSecurity) {
+        g.user = DatabaseKullanici;
+        g.password = DatabaseSifre;
+    }
+    g.workstation = kIstasyon;
+    g.odbcDriver = OdbcSurucu;
+    return g;
+}
+
+QString AyarAdi(db::UnusableLoginValue::Field field) {
+    switch (field) {
+    case db::UnusableLoginValue::Server: return QStringLiteral("SunucuAdi");
+    case db::UnusableLoginValue::Database: return QStringLiteral("DatabaseAdi");
+    case db::UnusableLoginValue::User: return QStringLiteral("DatabaseKullanici");
+    case db::UnusableLoginValue::Password: return QStringLiteral("DatabaseSifre");
+    case db::UnusableLoginValue::Workstation: return QStringLiteral("Workstation ID");
+    case db::UnusableLoginValue::Driver: return QStringLiteral("OdbcSurucu");
+    }
+    return {};
 }
 
 } // namespace startup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Dialect.h"
+#include "platform/db/SqlServerLogin.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,5 +45,15 @@ BaglantiAyarlari readConfig(const QString& file);
 // The ADO-style connection string that start-up assigns to the connection.
 QString BaglantiCumlesi(const QString& SunucuAdi, const QString& DatabaseAdi, const QString& DatabaseKullanici,
                         const QString& DatabaseSifre);
+
+// The same settings as SQL Server's login, value by value: the login "windowsdomainuser"
+// (exactly so) selects integrated security and drops user and password; the workstation is
+// always ZOVARUDID.
+db::SqlServerLogin SqlServerGirisi(const QString& SunucuAdi, const QString& DatabaseAdi,
+                                   const QString& DatabaseKullanici, const QString& DatabaseSifre,
+                                   const QString& OdbcSurucu);
+
+// The name of the setting a login value comes from ("DatabaseSifre"...).
+QString AyarAdi(db::UnusableLoginValue::Field field);
 
 } // namespace startup

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/soap/Client.h"
+#include "platform/system/Kerberos.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Messages.h"
 #include "schema/DataModule1.h"
@@ -102,14 +103,35 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
     if (const int ayar = AyarlariDenetle(ayarlar); ayar != Devam) return ayar;
     soap::Client::setDefaultTimeoutMs(ayarlar.WebZamanAsimi * 1000);
     // 4
+    const QString baglantiKurulamadi =
+        QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! Lütfen bağlantı ayarlarınızı kontrol ediniz...");
     try {
-        dm.TarvoDB.open(ayarlar.surucu,
-                        BaglantiCumlesi(dm.SunucuAdi, dm.DatabaseAdi, dm.DatabaseKullanici, dm.DatabaseSifre),
-                        ayarlar.OdbcSurucu);
+        if (ayarlar.surucu == db::Backend::SqlServer) {
+            const db::SqlServerLogin giris = SqlServerGirisi(dm.SunucuAdi, dm.DatabaseAdi, dm.DatabaseKullanici,
+                                                             dm.DatabaseSifre, ayarlar.OdbcSurucu);
+            db::odbcConnectionString(giris); // a value the driver cannot be given stops here
+            if (giris.integratedSecurity) {
+                const sys::KerberosCredential kerberos = sys::kerberosCredential();
+                if (!kerberos.ready) {
+                    std::fprintf(stderr, "TarvoAntrepo bağlantı: %s\n", qPrintable(kerberos.detail));
+                    ui::ShowMessage(baglantiKurulamadi +
+                                    QStringLiteral("\nWindows tümleşik güvenliği (DatabaseKullanici=windowsdomainuser) "
+                                                   "için Kerberos bileti yok: bileti \"kinit kullanici@ALAN.ADI\" ile "
+                                                   "alınız; zamanlanmış işler için bir keytab kullanınız."));
+                    return BaglantiHatasi;
+                }
+            }
+            dm.TarvoDB.openSqlServer(giris);
+        } else {
+            dm.TarvoDB.open(BaglantiCumlesi(dm.SunucuAdi, dm.DatabaseAdi, dm.DatabaseKullanici, dm.DatabaseSifre));
+        }
+    } catch (const db::UnusableLoginValue& e) {
+        ui::ShowMessage(QStringLiteral("HATA: Bağlantı ayarı %1 kullanılamıyor: %2. Ayarı düzeltiniz: %3")
+                            .arg(AyarAdi(e.field()), e.message(), ayarlar.dosya));
+        return AyarHatasi;
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "TarvoAntrepo bağlantı: %s\n", qPrintable(e.message()));
-        ui::ShowMessage(QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! Lütfen bağlantı ayarlarınızı "
-                                       "kontrol ediniz..."));
+        ui::ShowMessage(baglantiKurulamadi);
         return BaglantiHatasi;
     }
     // 5 to 9; a database error here ends the start-up with the server's message

@@ -16,7 +16,8 @@ enum Cikis : int {
     VeritabaniHatasi = 4,  // a database error while preparing the database
     GirisYapilmadi = 5,    // no successful login
     GuncellemeBasladi = 6, // the updater was started for a newer build
-    AyarHatasi = 7,        // the configuration file could not be read as written
+    AyarHatasi = 7,        // the configuration file could not be read as written, or a value of it
+                           // cannot be given to the database driver
     GuncelleyiciBaslatilamadi = 8, // the newer build was wanted but the updater did not start
     KomutSatiriHatasi = 9, // the command line could not be understood
 };

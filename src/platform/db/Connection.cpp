@@ -11,7 +11,11 @@
 #include <QStorageInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -123,47 +127,6 @@ QList<QPair<QString, QString>> parseAdoConnectionString(const QString& text) {
     return out;
 }
 
-QString odbcValue(const QString& value) {
-    // drivers drop the blanks at a bare value's ends
-    const bool edges = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
-    if (!value.contains(u';') && !value.contains(u'}') && !value.startsWith(u'{') && !edges)
-        return value;
-    QString v = value;
-    v.replace(QStringLiteral("}"), QStringLiteral("}}"));
-    return u'{' + v + u'}';
-}
-
-QString adoToOdbcConnectionString(const QString& adoText, const QString& odbcDriver) {
-    const auto kv = parseAdoConnectionString(adoText);
-    const QString driver = odbcDriver.isEmpty() ? QStringLiteral("FreeTDS") : odbcDriver;
-    QStringList parts;
-    parts << QStringLiteral("DRIVER={%1}").arg(driver);
-    QString server = valueOf(kv, QStringLiteral("Data Source"));
-    // FreeTDS takes the port apart; "host,port" is how SQL Server clients write it.
-    const bool freeTds = driver.contains(QStringLiteral("FreeTDS"), Qt::CaseInsensitive);
-    QString port;
-    if (freeTds && server.contains(u',')) {
-        port = server.section(u',', 1).trimmed();
-        server = server.section(u',', 0, 0).trimmed();
-    }
-    parts << QStringLiteral("SERVER=") + odbcValue(server);
-    if (!port.isEmpty())
-        parts << QStringLiteral("PORT=") + odbcValue(port);
-    parts << QStringLiteral("DATABASE=") + odbcValue(valueOf(kv, QStringLiteral("Initial Catalog")));
-    if (valueOf(kv, QStringLiteral("Integrated Security")).compare(QStringLiteral("SSPI"), Qt::CaseInsensitive) == 0) {
-        parts << QStringLiteral("Trusted_Connection=Yes");
-    } else {
-        parts << QStringLiteral("UID=") + odbcValue(valueOf(kv, QStringLiteral("User ID")));
-        parts << QStringLiteral("PWD=") + odbcValue(valueOf(kv, QStringLiteral("Password")));
-    }
-    const QString wsid = valueOf(kv, QStringLiteral("Workstation ID"));
-    if (!wsid.isEmpty())
-        parts << QStringLiteral("WSID=") + odbcValue(wsid);
-    if (freeTds)
-        parts << QStringLiteral("ClientCharset=UTF-8");
-    return parts.join(u';');
-}
-
 bool localFileSystemType(const QByteArray& type) {
     static const QList<QByteArray> local{"ext2",  "ext3",    "ext4",  "xfs",   "btrfs", "tmpfs",    "ramfs",
                                          "zfs",   "f2fs",    "jfs",   "reiserfs", "bcachefs", "nilfs2",
@@ -242,18 +205,70 @@ void Connection::openWith(Backend backend, const QString& driver, const QString&
     }
 }
 
-void Connection::open(Backend backend, const QString& adoConnectionString, const QString& odbcDriver) {
+void Connection::open(const QString& adoConnectionString) {
     m_connectionString = adoConnectionString;
     const auto kv = parseAdoConnectionString(adoConnectionString);
-    if (backend == Backend::Sqlite) {
-        const QString path = valueOf(kv, QStringLiteral("Data Source"));
-        if (path.isEmpty() || !QFileInfo(path).isFile())
-            throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
-        openWith(Backend::Sqlite, QStringLiteral("QSQLITE"), path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
-    } else {
-        openWith(Backend::SqlServer, QStringLiteral("QODBC"), adoToOdbcConnectionString(adoConnectionString, odbcDriver),
-                 QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
+    const QString path = valueOf(kv, QStringLiteral("Data Source"));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(path));
+    openWith(Backend::Sqlite, QStringLiteral("QSQLITE"), path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
+}
+
+namespace {
+
+// Only to reach QSqlDatabase's protected constructor: a connection outside Qt's list of named
+// connections, which Qt would otherwise close (and free) at exit under a thread still in it.
+class UnlistedDatabase : public QSqlDatabase {
+public:
+    explicit UnlistedDatabase(const QString& type) : QSqlDatabase(type) {}
+};
+
+// One attempt to open, shared by the caller and the thread that makes it.
+struct OpenAttempt {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool opened = false;
+    QString error;
+};
+
+} // namespace
+
+void Connection::openSqlServer(const SqlServerLogin& login, const OpenLimits& limits) {
+    const QString odbc = odbcConnectionString(login);
+    close();
+    m_dialect = Dialect::create(Backend::SqlServer);
+    m_connectionString = odbc;
+    QSqlDatabase d = UnlistedDatabase(QStringLiteral("QODBC"));
+    if (!d.isValid())
+        throw DbError(QStringLiteral("Veritabanı sürücüsü yüklenemedi: QODBC"));
+    d.setDatabaseName(odbc);
+    d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(limits.loginTimeoutSeconds));
+
+    // The driver may wait longer than its time-out (a named instance's look-up, a server that
+    // sends a byte now and then), so the attempt runs on a thread of its own with a handle of
+    // its own; one that overruns is left to finish or hang there.
+    auto attempt = std::make_shared<OpenAttempt>();
+    std::thread([attempt, d]() mutable {
+        const bool opened = d.open();
+        const QString error = opened ? QString() : errorText(d.lastError());
+        // the caller's handle goes on; after an overrun this one was the last and closes it
+        d = QSqlDatabase();
+        std::lock_guard lock(attempt->mutex);
+        attempt->done = true;
+        attempt->opened = opened;
+        attempt->error = error;
+        attempt->finished.notify_all();
+    }).detach();
+    {
+        std::unique_lock lock(attempt->mutex);
+        if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(limits.totalMs),
+                                        [&] { return attempt->done; }))
+            throw DbError(QStringLiteral("Sunucu %1 saniye içinde bağlantıyı kurmadı").arg((limits.totalMs + 999) / 1000));
+        if (!attempt->opened)
+            throw DbError(attempt->error.isEmpty() ? QStringLiteral("Veritabanına bağlanılamadı") : attempt->error);
     }
+    m_server = d;
 }
 
 void Connection::openSqliteFile(const QString& path, bool createIfMissing) {
@@ -272,10 +287,11 @@ void Connection::openOdbc(const QString& odbcConnectionString, Backend dialectBa
 void Connection::close() {
     m_statementTexts.clear(); // the next open may have another dialect
     if (m_sqliteStatements) m_sqliteStatements->clear();
-    if (!QSqlDatabase::contains(m_name))
+    const bool listed = QSqlDatabase::contains(m_name);
+    if (!listed && !m_server.isValid())
         return;
     {
-        QSqlDatabase d = QSqlDatabase::database(m_name, false);
+        QSqlDatabase d = listed ? QSqlDatabase::database(m_name, false) : m_server;
         if (d.isOpen()) {
             if (m_inTransaction && m_statementTransaction)
                 QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
@@ -293,10 +309,12 @@ void Connection::close() {
             // closing (also from the destructor) must not throw; the rows are back already
         }
     }
-    QSqlDatabase::removeDatabase(m_name);
+    m_server = QSqlDatabase();
+    if (listed) QSqlDatabase::removeDatabase(m_name);
 }
 
 bool Connection::isOpen() const {
+    if (m_server.isValid()) return m_server.isOpen();
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
@@ -305,6 +323,7 @@ const Dialect& Connection::dialect() const {
 }
 
 QSqlDatabase Connection::database() const {
+    if (m_server.isValid()) return m_server;
     if (!QSqlDatabase::contains(m_name))
         throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil"));
     return QSqlDatabase::database(m_name, false);

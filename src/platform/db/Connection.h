@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/SqlServerLogin.h"
 
 #include <QHash>
 #include <QPointer>
@@ -29,11 +30,13 @@ QString errorText(const QSqlError& e);
 // '"' and '=': a ';' ends it only where a keyword and '=' follow.
 QList<QPair<QString, QString>> parseAdoConnectionString(const QString& text);
 
-// The ODBC connection string that reaches the same SQL Server as the ADO-style one.
-QString adoToOdbcConnectionString(const QString& adoText, const QString& odbcDriver);
-
-// Quotes an ODBC attribute value in braces when it holds ';' or '}' or has blanks at its ends.
-QString odbcValue(const QString& value);
+// How long opening a SQL Server connection may take. The driver's login time-out bounds the
+// TCP connect and the login; the whole bounds everything, the look-up of a named instance and
+// a server that answers too slowly to ever time out included.
+struct OpenLimits {
+    int loginTimeoutSeconds = 15;
+    int totalMs = 25000;
+};
 
 // SQLite's write-ahead log only on a local file system: a network file system does not
 // give the shared memory it needs, and the file there gets the rollback journal.
@@ -59,9 +62,14 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens the backend's driver from the ADO-style connection string. SQLite takes the
-    // "Data Source" as the database file, which must exist.
-    void open(Backend backend, const QString& adoConnectionString, const QString& odbcDriver = {});
+    // Opens SQLite from the ADO-style connection string: its "Data Source" is the database
+    // file, which must exist.
+    void open(const QString& adoConnectionString);
+    // Opens SQL Server through QODBC from the login's values (see SqlServerLogin). Throws
+    // UnusableLoginValue for a value the driver cannot be given, DbError when the connection
+    // fails or is not made within the limits; an attempt that overran is left to end on its
+    // own, on a handle of its own.
+    void openSqlServer(const SqlServerLogin& login, const OpenLimits& limits = {});
     // Opens a SQLite file, creating it when asked (tools and tests).
     void openSqliteFile(const QString& path, bool createIfMissing = false);
     // Opens any ODBC data source; the dialect is the one of the server behind it.
@@ -114,6 +122,9 @@ private:
     QHash<QString, ParsedStatement> m_statementTexts;         // as sent, by the caller's text
 
     QString m_name;
+    // SQL Server's connection, kept out of Qt's list of named connections: an attempt to open
+    // it that overran still holds a handle of it in its own thread
+    QSqlDatabase m_server;
     QString m_connectionString;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;

@@ -16,6 +16,9 @@ namespace db {
 namespace {
 
 FieldType typeOfColumn(const QSqlField& f) {
+    // ODBC gives SQL Server's bit as a number; its SQL type (SQL_BIT) says what it is
+    const int odbcBit = -7;
+    if (f.typeID() == odbcBit && f.metaType().id() != QMetaType::QString) return FieldType::Boolean;
     switch (f.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:

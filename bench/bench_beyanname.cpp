@@ -6,9 +6,11 @@
 //   bench_beyanname [rows] --growth   also the table of sizes rows and 1000000, each
 //                                     measured in a process of its own
 //   bench_beyanname --one N           one size as a single line (what --growth runs)
+#include "Olcum.h"
 #include "fixture/CustomsTables.h"
 #include "fixture/DemoData.h"
 #include "platform/db/Connection.h"
+#include "platform/system/LocalZone.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
 
@@ -44,22 +46,8 @@ double residentMiB() {
     return double(statusKb("VmRSS:")) / 1024.0;
 }
 
-QByteArray loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
-}
-
-template <typename F> double medianMs(int runs, F f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer e;
-        e.start();
-        f();
-        t.push_back(double(e.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using bench::loadAverage;
+using bench::medianMs;
 
 struct Figures {
     int rows = 0;
@@ -152,11 +140,11 @@ void printOne(const Figures& f, int runs) {
     std::printf("AQANT_Beyanname open with its names:         %8.1f ms\n", f.openMs);
     std::printf("main window query + first paint:             %8.1f ms\n", f.windowMs);
     std::printf("reading every value of the open dataset:     %8.1f ms\n", f.readAllMs);
-    std::printf("ratio open / plain fetch:                    %8.2fx  (goal <= 1.2x)\n",
+    std::printf("ratio open / plain fetch:                    %8.2fx  (goal <= 0.6x)\n",
                 f.openMs / f.plainMs);
-    std::printf("ratio window / plain fetch:                  %8.2fx  (goal <= 1.5x)\n",
+    std::printf("ratio window / plain fetch:                  %8.2fx  (goal <= 0.8x)\n",
                 f.windowMs / f.plainMs);
-    std::printf("ratio reading every value / plain fetch:     %8.2fx  (goal <= 1x)\n",
+    std::printf("ratio reading every value / plain fetch:     %8.2fx  (goal <= 0.5x)\n",
                 f.readAllMs / f.plainMs);
     std::printf("memory held by the open dataset:             %8.1f MiB\n", f.heldMiB);
     std::printf("process peak:                                %8.1f MiB  (goal <= 150 MiB)\n", f.peakMiB);
@@ -176,6 +164,7 @@ QString line(const Figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sys::resolveLocalZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

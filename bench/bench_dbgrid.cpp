@@ -3,6 +3,7 @@
 // row, which neither copies the result nor reads it again.
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/system/LocalZone.h"
 #include "platform/ui/DbGrid.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ Times gridMs(db::Connection& c, int rows, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sys::resolveLocalZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int large = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;

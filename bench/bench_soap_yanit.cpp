@@ -4,6 +4,7 @@
 #include "acquisition/ITarvoWS1.h"
 #include "acquisition/WebKaynagi.h"
 #include "platform/soap/Envelope.h"
+#include "platform/system/LocalZone.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,6 +76,7 @@ double medianMs(int runs, const std::function<void()>& work) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sys::resolveLocalZone();
     QCoreApplication app(argc, argv);
     const int kalem = argc > 1 ? QByteArray(argv[1]).toInt() : 999;
     const int runs = 7;

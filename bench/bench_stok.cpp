@@ -10,6 +10,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/export/GridExport.h"
 #include "platform/export/TableExport.h"
+#include "platform/system/LocalZone.h"
 #include "platform/ui/DbGrid.h"
 #include "reports/StokDurumu.h"
 #include "schema/DataModule1.h"
@@ -21,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -104,6 +106,7 @@ double median(std::vector<double> t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sys::resolveLocalZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int items = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
@@ -140,15 +143,22 @@ int main(int argc, char** argv) {
         "0 "
         "ORDER BY GIRISTARIHI, b.TESCILNO, h.KALEMSIRANO");
     int plainRows = 0, stockRows = 0, unmatchedRows = 0;
+    long plainValues = 0;
     db::Dataset stok(&dm.TarvoDB);
     // taken in turns, so that a machine busy with other work slows both alike
     std::vector<double> tPlain, tStock, tUnmatched;
     for (int r = 0; r < runs; ++r) {
+        // read by Qt's driver, every value once: a dataset without a field list no longer is
+        // a plain fetch, it reads SQLite's rows straight as the stock list does
         tPlain.push_back(ms([&] {
-            db::Dataset ds(&dm.TarvoDB);
-            ds.setSql(plain);
-            ds.open();
-            plainRows = ds.recordCount();
+            QSqlQuery q(dm.TarvoDB.database());
+            q.setForwardOnly(true);
+            q.exec(plain);
+            const int cols = q.record().count();
+            plainRows = 0;
+            for (; q.next(); ++plainRows)
+                for (int i = 0; i < cols; ++i)
+                    plainValues += q.value(i).isNull() ? 0 : 1;
         }));
         tStock.push_back(ms([&] {
             reports::StokAc(stok, f);
@@ -160,6 +170,7 @@ int main(int argc, char** argv) {
             unmatchedRows = ds.recordCount();
         }));
     }
+    std::fprintf(stderr, "(%ld values read)\n", plainValues);
     const double base = median(tPlain), stock = median(tStock), unmatched = median(tUnmatched);
     const double fastest =
         *std::min_element(tStock.begin(), tStock.end()) / *std::min_element(tPlain.begin(), tPlain.end());

@@ -7,6 +7,7 @@
 #include "fixture/CustomsTables.h"
 #include "fixture/DemoData.h"
 #include "platform/db/Connection.h"
+#include "platform/system/LocalZone.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
 
@@ -144,6 +145,8 @@ double hamEkle(const QString& yol, const QList<HamBeyanname>& veriler, bool tekI
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ham"));
         d.setDatabaseName(yol);
         d.open();
+        // the warehouse tables' text columns and their indexes compare by the program's collation
+        db::addSqliteCollations(d);
         QSqlQuery pragma(d);
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -236,6 +239,7 @@ AktarimSuresi aktar(const QString& yol) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sys::resolveLocalZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int adet = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
-    unixodbc unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev
+    unixodbc unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libicu-dev tzdata
     fonts-dejavu-core libpam0g-dev libpam-wrapper libkrb5-dev
     fonts-liberation2 fonts-crosextra-carlito poppler-utils
     openssl

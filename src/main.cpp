@@ -6,6 +6,7 @@
 #include "operations/AltPencereler.h"
 #include "operations/formAntBeyanname.h"
 #include "operations/formMain.h"
+#include "platform/system/LocalZone.h"
 #include "platform/ui/Messages.h"
 #include "reports/DisaAktarmaKomutu.h"
 #include "reports/RaporKomutu.h"
@@ -40,6 +41,7 @@ void KomutlariKaydet() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    sys::resolveLocalZone();
     KomutlariKaydet();
     // An unattended command and the help need no screen: they run where no display exists
     // (cron, ssh, a terminal).

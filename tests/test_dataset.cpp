@@ -5,6 +5,8 @@
 #include "platform/db/DbError.h"
 
 #include <QSignalSpy>
+#include <QSqlField>
+#include <QSqlRecord>
 
 using db::FieldDef;
 
@@ -383,6 +385,44 @@ private slots:
         QCOMPARE(ds.value(QStringLiteral("CODE")).toString(), QStringLiteral("B"));
         QCOMPARE(ds.value(QStringLiteral("DOUBLED")).toInt(), 4);
         QCOMPARE(env.scalar(QStringLiteral("SELECT CODE FROM ITEM")).toString(), QStringLiteral("B"));
+    }
+
+    // Fields read straight from SQLite take the types Qt's driver gives the same columns: by
+    // their declaration, else by the first row's values; every value reads the same.
+    void fieldTypesAsTheDriverGivesThem_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("declared") << "SELECT * FROM ITEM ORDER BY ID";
+        QTest::newRow("expressions") << "SELECT ID + 1, QTY * 2.5, CODE || 'x', NULL, CAST(DATA AS BLOB), "
+                                        "AMOUNT > 1 FROM ITEM ORDER BY ID";
+        QTest::newRow("no rows") << "SELECT ID + 1, CODE || 'x', QTY FROM ITEM WHERE ID < 0";
+    }
+    void fieldTypesAsTheDriverGivesThem() {
+        QFETCH(QString, sql);
+        Env env(ViaQsqlite);
+        env.insert(QStringLiteral("A"), 2, 3.5, QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+        env.insert(QStringLiteral("B"), 3);
+        db::Dataset ds(&env.conn);
+        ds.setSql(sql);
+        ds.open();
+        QSqlQuery q(env.conn.database());
+        QVERIFY(q.exec(sql));
+        const QSqlRecord rec = q.record();
+        QCOMPARE(ds.fieldCount(), rec.count());
+        for (int c = 0; c < rec.count(); ++c) {
+            QCOMPARE(ds.fields().at(c).name, rec.fieldName(c));
+            // the driver's own record, as the reading path without the cursor takes it
+            const QMetaType t = rec.field(c).metaType();
+            const db::FieldType beklenen = t.id() == QMetaType::Int        ? db::FieldType::Integer
+                                           : t.id() == QMetaType::LongLong ? db::FieldType::LargeInt
+                                           : t.id() == QMetaType::Double ? db::FieldType::Decimal
+                                           : t.id() == QMetaType::Bool   ? db::FieldType::Boolean
+                                           : t.id() == QMetaType::QByteArray ? db::FieldType::Blob
+                                                                              : db::FieldType::Text;
+            QVERIFY2(ds.fields().at(c).type == beklenen, qPrintable(rec.fieldName(c) + u' ' + QString::fromLatin1(t.name())));
+        }
+        for (int r = 0; q.next(); ++r)
+            for (int c = 0; c < rec.count(); ++c)
+                QCOMPARE(ds.valueAt(r, c).toString(), q.value(c).toString());
     }
 
     void textLongerThanWidthIsRefused_data() { addBackendRows(); }

@@ -201,7 +201,8 @@ private slots:
         row("empty", "", "parola", true, kBos, "EdKullanici");
         row("only blanks", "  ", "parola", true, kBos, "EdKullanici");
         row("unknown", "yok", "parola", true, kTanimsiz, "EdKullanici");
-        row("trailing blank not trimmed", "ahmet ", "parola", true, kTanimsiz, "EdKullanici");
+        // passed on as typed; "=" ignores the blank, as on the site's SQL Server
+        row("trailing blank not trimmed", "ahmet ", "parol", true, kHatali, "EdSifre");
         row("wrong password", "ahmet", "parol", true, kHatali, "EdSifre");
         row("no right, wrong password first", "ahmet", "parol", false, kHatali, "EdSifre");
         row("no right, right password", "ahmet", "parola", false, yetkisiz, "EdKullanici");

@@ -441,10 +441,11 @@ private slots:
             QVERIFY(!frm.chkIcinde->isChecked());
             yaz(frm.edtKelime, QStringLiteral("ak"));
             QCOMPARE(frm.edtKelime->text(), QStringLiteral("AK"));
-            QCOMPARE(simdiki(QStringLiteral("ADI")), QStringLiteral("AKSU TEKSTİL"));
-            QTest::mouseClick(frm.btnSonraki, Qt::LeftButton);
+            // listed in Turkish order, capitals and small letters alike
             QCOMPARE(simdiki(QStringLiteral("ADI")),
                      QStringLiteral("Akdeniz Gıda")); // upper-cased to compare
+            QTest::mouseClick(frm.btnSonraki, Qt::LeftButton);
+            QCOMPARE(simdiki(QStringLiteral("ADI")), QStringLiteral("AKSU TEKSTİL"));
             // matching anywhere finds the first name holding the text
             QTest::mouseClick(frm.chkIcinde, Qt::LeftButton);
             QTest::mouseClick(frm.btnArastir, Qt::LeftButton);
@@ -565,10 +566,11 @@ private slots:
                 QVERIFY(frm.edtSube->isVisible());
                 QCOMPARE(basliklar(frm), (QStringList{"Kodu", "Adı", "Şubesi"}));
                 yaz(frm.edtKelime, QStringLiteral("türkiye iş"));
-                QCOMPARE(simdiki(QStringLiteral("SUBE")), QStringLiteral("Mersin Şubesi"));
-                yaz(frm.edtSube, QStringLiteral("ist"));
-                QCOMPARE(frm.edtSube->text(), QStringLiteral("İST"));
+                // branches in Turkish order: İ before M
                 QCOMPARE(simdiki(QStringLiteral("SUBE")), QStringLiteral("İstanbul Halkalı Şubesi"));
+                yaz(frm.edtSube, QStringLiteral("mer"));
+                QCOMPARE(frm.edtSube->text(), QStringLiteral("MER"));
+                QCOMPARE(simdiki(QStringLiteral("SUBE")), QStringLiteral("Mersin Şubesi"));
                 // a code search leaves the branch out, and typing there does not search
                 QTest::mouseClick(frm.rbKodu, Qt::LeftButton);
                 frm.edtKelime->clear();

@@ -5,6 +5,7 @@
 #include "lookup/formSecim.h"
 #include "operations/AcmaFazlasi.h"
 #include "operations/formMain.h"
+#include "platform/db/TurkishCollation.h"
 #include "platform/export/TableExport.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbGrid.h"
@@ -374,8 +375,14 @@ private slots:
                             b = durumlar.indexOf(b.toString());
                         }
                         if (azalan) std::swap(a, b);
-                        const bool sirali = a.isNull() || (!b.isNull() && QVariant::compare(a, b) !=
-                                                                              QPartialOrdering::Greater);
+                        // text in the Turkish order of the site's server
+                        const bool metin = a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString;
+                        const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+                        const bool sirali =
+                            a.isNull() ||
+                            (!b.isNull() && (metin ? db::compareTurkish(x.constData(), x.size(), y.constData(),
+                                                                         y.size()) <= 0
+                                                   : QVariant::compare(a, b) != QPartialOrdering::Greater));
                         QVERIFY2(sirali, qPrintable(QStringLiteral("%1 %2: %3 / %4")
                                                         .arg(kolonlar[k].title, azalan ? "azalan" : "artan",
                                                              a.toString(), b.toString())));

@@ -22,8 +22,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,24 +50,6 @@ bool duzListe(const QString& liste) {
     const QStringList adlar = liste.split(u',');
     return std::all_of(adlar.begin(), adlar.end(), [](const QString& ad) { return duzAd(ad.trimmed()); });
 }
-
-// Restores the cursor and the dataset's controls also when a read throws.
-class AramaKilidi {
-public:
-    explicit AramaKilidi(db::Dataset& q) : m_q(q) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_q.disableControls();
-    }
-    ~AramaKilidi() {
-        m_q.enableControls();
-        QGuiApplication::restoreOverrideCursor();
-    }
-    AramaKilidi(const AramaKilidi&) = delete;
-    AramaKilidi& operator=(const AramaKilidi&) = delete;
-
-private:
-    db::Dataset& m_q;
-};
 
 // Selected or focused cells in light sky blue, every other cell in the window colour,
 // black text on both; the text itself is drawn the ordinary way.
@@ -236,6 +221,95 @@ QStringList SecimSorgusu(const QString& Tablo, const QString& Listelenecek, bool
     return satirlar;
 }
 
+namespace {
+
+// Whether a value, upper-cased by the Turkish rule, holds the search text: anywhere in it or
+// at its beginning. The value is read as UTF-8 straight from the dataset, each character
+// upper-cased as it is compared, so a search over a long list makes no string per row.
+class Eslestirici {
+public:
+    Eslestirici(const QString& metin, bool icinde) : m_metin(metin), m_icinde(icinde) {}
+
+    bool uyar(const db::Dataset& q, int row, int alan) const {
+        QByteArrayView utf8;
+        if (!q.textAt(row, alan, utf8)) return uyar(TurkceKelimeBuyut(q.valueAt(row, alan).toString()));
+        if (m_icinde) {
+            if (m_metin.isEmpty()) return false; // an empty text never occurs
+            m_tampon.clear();
+            Okuyucu o(utf8);
+            for (char16_t c; o.sonraki(c);)
+                m_tampon.append(c);
+            return QStringView(m_tampon.constData(), m_tampon.size()).contains(m_metin);
+        }
+        Okuyucu o(utf8);
+        char16_t c;
+        for (const QChar m : m_metin)
+            if (!o.sonraki(c) || c != m.unicode()) return false;
+        return true;
+    }
+
+private:
+    bool uyar(const QString& deger) const {
+        return m_icinde ? !m_metin.isEmpty() && deger.contains(m_metin) : deger.startsWith(m_metin);
+    }
+
+    // The UTF-16 units of valid UTF-8, each upper-cased as BuyuKHarf does; false at the end.
+    class Okuyucu {
+    public:
+        explicit Okuyucu(QByteArrayView utf8)
+            : m_p(reinterpret_cast<const unsigned char*>(utf8.data())), m_son(m_p + utf8.size()) {}
+        bool sonraki(char16_t& out) {
+            if (m_ikinci) {
+                out = std::exchange(m_ikinci, 0);
+                return true;
+            }
+            if (m_p >= m_son) return false;
+            out = birim();
+            return true;
+        }
+
+    private:
+        char16_t birim() {
+            const unsigned char c = *m_p;
+            if (c < 0x80) {
+                ++m_p;
+                if (c >= 'a' && c <= 'z') return c == 'i' ? u'İ' : char16_t(c - 'a' + 'A');
+                return c;
+            }
+            char32_t u;
+            int n;
+            if (c >= 0xF0) {
+                u = c & 0x07;
+                n = 3;
+            } else if (c >= 0xE0) {
+                u = c & 0x0F;
+                n = 2;
+            } else {
+                u = c & 0x1F;
+                n = 1;
+            }
+            ++m_p;
+            for (; n > 0 && m_p < m_son; --n, ++m_p)
+                u = (u << 6) | (*m_p & 0x3F);
+            if (u >= 0x10000) { // a pair of surrogates, which the rule leaves as they are
+                m_ikinci = char16_t(0xDC00 | ((u - 0x10000) & 0x3FF));
+                return char16_t(0xD800 | ((u - 0x10000) >> 10));
+            }
+            return BuyuKHarf(QChar(char16_t(u))).unicode();
+        }
+
+        const unsigned char* m_p;
+        const unsigned char* m_son;
+        char16_t m_ikinci = 0;
+    };
+
+    QString m_metin;
+    bool m_icinde;
+    mutable QVarLengthArray<char16_t, 256> m_tampon;
+};
+
+} // namespace
+
 void TabloKonumlan(db::Dataset& Query, const QString& AramaField1, const QString& AramaText1, QChar SonHarf1,
                    const QString& AramaField2, const QString& AramaText2, QChar SonHarf2, bool IlkArama,
                    bool IcindeAra) {
@@ -251,34 +325,23 @@ void TabloKonumlan(db::Dataset& Query, const QString& AramaField1, const QString
     const int alan1 = alanNo(AramaField1);
     const int alan2 = metin2.isEmpty() ? -1 : alanNo(AramaField2);
     // only the stored values are upper-cased; the search text is compared as given
-    const auto uyar = [&](int alan, const QString& metin) {
-        const QString deger = TurkceKelimeBuyut(Query.value(alan).toString());
-        return IcindeAra ? !metin.isEmpty() && deger.contains(metin) : deger.startsWith(metin);
-    };
+    const Eslestirici uyar1(metin1, IcindeAra), uyar2(metin2, IcindeAra);
+    const auto uyar = [&](int r) { return uyar1.uyar(Query, r, alan1) && (alan2 < 0 || uyar2.uyar(Query, r, alan2)); };
 
-    AramaKilidi kilit(Query);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto imlec = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    // The rows are read where they stand and the dataset moves once, to the answer: from the
+    // first row, or from the one after the current row to the last and then once more from
+    // the first (a wrap past the last row also starts from the first).
     const int onceki = Query.row();
-    bool bastan = IlkArama;
-    if (IlkArama) {
-        Query.first();
-    } else {
-        Query.next();
-        if (Query.eof()) {
-            Query.first();
-            bastan = true;
-        }
-    }
-    bool bulundu = false;
-    while (!bulundu && !Query.eof()) {
-        bulundu = uyar(alan1, metin1) && (alan2 < 0 || uyar(alan2, metin2));
-        if (bulundu) break;
-        Query.next();
-        if (Query.eof() && !bastan) { // once round from the top, up to the last row
-            Query.first();
-            bastan = true;
-        }
-    }
-    if (!bulundu) Query.moveTo(onceki);
+    const int n = Query.recordCount();
+    int bulunan = -1;
+    const int bas = IlkArama || onceki + 1 >= n ? 0 : onceki + 1;
+    for (int r = bas; r < n && bulunan < 0; ++r)
+        if (uyar(r)) bulunan = r;
+    for (int r = 0; bas > 0 && r < n && bulunan < 0; ++r)
+        if (uyar(r)) bulunan = r;
+    Query.moveTo(bulunan >= 0 ? bulunan : onceki);
 }
 
 // ---- TfrmSecim

@@ -15,6 +15,24 @@ schema::CodeNameCache codeTable(const QString& table) {
                                  QStringLiteral("SELECT ADI FROM ") + table + QStringLiteral(" WHERE KODU = :KEY"));
 }
 
+// The customs product's text columns that the program compares or orders: codes and names
+// of the code tables (code-to-name, lookups), users' logon names, a declaration file's
+// registration number and codes, the program's own upgrade row. The warehouse tables carry
+// the collation in their columns' declarations.
+db::TextColumns customsTextColumns() {
+    db::TextColumns t;
+    for (const char* kod : {"GUMRUKLER", "ANTREPOLAR", "REJIMKODLARI", "TASIMAARACLARI", "GMRAMBALAJLAR",
+                            "OLCUBIRIMLERI", "TEMINATTURLERI", "EKKODLAR", "BIRLIKKODLARI", "OZETBEYANTURLERI"})
+        t.insert(QLatin1String(kod), {QStringLiteral("KODU"), QStringLiteral("ADI")});
+    t.insert(QStringLiteral("BANKALAR"), {QStringLiteral("KODU"), QStringLiteral("ADI"), QStringLiteral("SUBE")});
+    t.insert(QStringLiteral("ADRES"), {QStringLiteral("ADI"), QStringLiteral("VERGINO")});
+    t.insert(QStringLiteral("KULLANICI"), {QStringLiteral("LOGONADI")});
+    t.insert(QStringLiteral("DOSYALAR"),
+             {QStringLiteral("TESCILNO"), QStringLiteral("ANTREPOKODU"), QStringLiteral("REJIMKODU")});
+    t.insert(QStringLiteral("EXEUPGRADE"), {QStringLiteral("NAME")});
+    return t;
+}
+
 const db::FieldList& beyannameFields() {
     static const db::FieldList f = {
         FieldDef::identityField(QStringLiteral("ANTBEYANNAMEID")),
@@ -74,6 +92,7 @@ TDM1::TDM1(QObject* parent)
       m_teminatTurleri(codeTable(QStringLiteral("TEMINATTURLERI"))),
       m_kullanicilar(QStringLiteral("SELECT KULLANICIID, ADISOYADI FROM KULLANICI"),
                      QStringLiteral("SELECT ADISOYADI FROM KULLANICI WHERE KULLANICIID = :KEY")) {
+    TarvoDB.setCollatedTextColumns(customsTextColumns());
     setupDatasets();
 }
 
@@ -297,6 +316,11 @@ void TDM1::IndeksleriOlustur() {
     // after the upgrades: SQL Server cannot widen a column an index covers
     for (const auto& i : schema::warehouseIndexes())
         TarvoDB.dialect().createIndex(IMQuery, IMCommand, i.table, i.name, i.columns);
+}
+
+void TDM1::MetinSiralamasiniKur() {
+    for (const auto& t : schema::warehouseTables())
+        TarvoDB.dialect().collateTextColumns(IMQuery, IMCommand, t.name);
 }
 
 void TDM1::KolonlariGuncelle() {

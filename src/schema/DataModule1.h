@@ -82,6 +82,9 @@ public:
     void ProgramKolonlariEkle(); // the program's columns in SABITLER and KULLANICI
     void KolonlariGuncelle();    // the column upgrades of later builds
     void IndeksleriOlustur();    // the warehouse tables' search indexes that are missing
+    // the warehouse tables' text columns compare and sort as on the site's SQL Server (SQLite:
+    // declared with the Turkish collation, each table rebuilt once)
+    void MetinSiralamasiniKur();
 
     // Runs work in one transaction that serialises the duplicate check, the allocation and the
     // store of file numbers across workstations; commits when work returns, rolls back when it

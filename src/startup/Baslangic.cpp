@@ -66,6 +66,7 @@ void VeritabaniniHazirla(TDM1& dm) {
     dm.ProgramKolonlariEkle();   // 5
     dm.TablolariOlustur();       // 6
     dm.KolonlariGuncelle();      // 7
+    dm.MetinSiralamasiniKur();
     dm.IndeksleriOlustur();
     PaylasilanAyarlariOku(dm);   // 8
     AntrepoAyarSatiri(dm);       // 9

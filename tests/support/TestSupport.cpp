@@ -2,6 +2,7 @@
 
 #include "fixture/CustomsTables.h"
 #include "platform/db/Connection.h"
+#include "platform/system/LocalZone.h"
 #include "schema/DataModule1.h"
 #include "startup/Baslangic.h"
 
@@ -13,7 +14,10 @@ namespace testing {
 
 void initTestEnvironment() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "Europe/Istanbul");
+    // Europe/Istanbul, unless the run asks for the machine's own zone as users have it (TZ
+    // unset); either way resolved as the program resolves it.
+    if (qEnvironmentVariableIsEmpty("TARVO_TEST_LOCAL_ZONE")) qputenv("TZ", "Europe/Istanbul");
+    sys::resolveLocalZone();
     qputenv("LANG", "tr_TR.UTF-8");
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 }

@@ -58,7 +58,8 @@ QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& param
 // Inserts one row of the named columns, every value bound; returns the new row's rowid.
 int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values);
 
-// Tests run under a fixed Turkish locale and a fixed time zone.
+// Tests run under a fixed Turkish locale and the Europe/Istanbul zone, or with
+// TARVO_TEST_LOCAL_ZONE set, in the zone the machine gives (TZ unset, as users run).
 void initTestEnvironment();
 
 } // namespace testing

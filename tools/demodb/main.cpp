@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LocalZone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ qint64 scalar(db::Connection& c, const QString& sql, const QVariantList& params 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    sys::resolveLocalZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvo_demodb"));
 

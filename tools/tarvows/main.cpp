@@ -2,6 +2,7 @@
 // See tools/tarvows/README.md.
 
 #include "TarvoWSServisi.h"
+#include "platform/system/LocalZone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    sys::resolveLocalZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvows"));
 

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/SqliteCursor.h"
+#include "platform/db/TurkishCollation.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -34,6 +35,15 @@ QString valueOf(const QList<QPair<QString, QString>>& kv, const QString& key) {
         if (p.first.compare(key, Qt::CaseInsensitive) == 0)
             return p.second;
     return {};
+}
+
+// SQLite's own handle of a connection of Qt's driver, when this program may use it.
+sqlite3* sqliteHandleOf(const QSqlDatabase& d) {
+    if (!SqliteCursor::sharesDriverLibrary()) return nullptr;
+    if (d.driverName() != QLatin1String("QSQLITE") || !d.isOpen()) return nullptr;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
 }
 
 } // namespace
@@ -196,6 +206,11 @@ void Connection::openWith(Backend backend, const QString& driver, const QString&
         }
     }
     if (backend == Backend::Sqlite) {
+        // Text compares as the site's SQL Server compares it where this connection can be given
+        // the collation; the dialect then declares and names it. Elsewhere (another driver,
+        // or Qt's driver with an SQLite of its own) text compares by its bytes.
+        if (registerTurkishCollation(sqliteHandle()))
+            m_dialect = Dialect::create(Backend::Sqlite, QString::fromLatin1(kTurkishCollation), m_collatedColumns);
         execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         // The write-ahead log shares memory between processes, which a network file system
         // does not give; the mode stays in the file, so the other one is set explicitly.
@@ -203,6 +218,18 @@ void Connection::openWith(Backend backend, const QString& driver, const QString&
                                         : QStringLiteral("PRAGMA journal_mode = DELETE"),
             {});
     }
+}
+
+void Connection::setCollatedTextColumns(const TextColumns& columns) {
+    m_collatedColumns = columns;
+    if (!m_dialect->textCollation().isEmpty()) {
+        m_dialect = Dialect::create(m_dialect->backend(), m_dialect->textCollation(), m_collatedColumns);
+        m_statementTexts.clear();
+    }
+}
+
+bool addSqliteCollations(const QSqlDatabase& database) {
+    return registerTurkishCollation(sqliteHandleOf(database));
 }
 
 void Connection::open(const QString& adoConnectionString) {
@@ -467,12 +494,7 @@ ParsedStatement Connection::statementText(const QString& sql) {
 }
 
 sqlite3* Connection::sqliteHandle() const {
-    if (!SqliteCursor::sharesDriverLibrary()) return nullptr;
-    const QSqlDatabase d = database();
-    if (d.driverName() != QLatin1String("QSQLITE") || !d.isOpen()) return nullptr;
-    const QVariant h = d.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
+    return sqliteHandleOf(database());
 }
 
 std::unique_ptr<SqliteCursor> Connection::runOnSqlite(const QString& sql, const QVariantList& params) {

@@ -77,6 +77,14 @@ public:
     void close();
     bool isOpen() const;
 
+    // Columns of tables the program does not create (by table name) that its statements
+    // compare or order as text: on SQLite they are given the collation that stands in for
+    // the site's SQL Server one (see Dialect::translate). Kept across opens.
+    void setCollatedTextColumns(const TextColumns& columns);
+    // Whether SQLite compares text here as the site's SQL Server does (the connection has
+    // the Turkish collation).
+    bool hasTextCollation() const { return !m_dialect->textCollation().isEmpty(); }
+
     QString connectionString() const { return m_connectionString; }
     const Dialect& dialect() const;
     Backend backend() const { return dialect().backend(); }
@@ -126,11 +134,16 @@ private:
     // it that overran still holds a handle of it in its own thread
     QSqlDatabase m_server;
     QString m_connectionString;
+    TextColumns m_collatedColumns;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;
     bool m_statementTransaction = false; // begun by a statement, not through the driver
     QList<QPointer<Dataset>> m_enlisted;
 };
+
+// Gives a SQLite connection of Qt's driver opened elsewhere (a tool's or a test's own) the
+// collations the program's connections have; false when it cannot.
+bool addSqliteCollations(const QSqlDatabase& database);
 
 // Rolls back unless committed.
 class Transaction {

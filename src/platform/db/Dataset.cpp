@@ -351,34 +351,48 @@ QVector<bool> Dataset::fetchInto(RowStore& store, const QString& sql, const QVar
         return reads;
     };
 
-    // Without a fixed field list the driver names the types, so its result is read.
-    if (!(defineFields && !m_fixedFields)) {
-        if (std::unique_ptr<SqliteCursor> cursor = m_connection->runOnSqlite(sql, params)) {
-            if (defineFields) bindLookups();
-            prepareStore(store);
-            QVector<bool> mapped(m_fields.size(), false);
-            const QVector<ColumnRead> reads = mapColumns(cursor->columnNames(), mapped);
-            while (cursor->next()) {
-                cursor->readRow(store, reads);
-                if (calc) computeStoredRow(store.count() - 1);
-            }
-            return mapped;
+    // Without a fixed field list the fields take the types the driver would give the columns.
+    const auto defineFrom = [&](const QList<QSqlField>& columns) {
+        m_fields.clear();
+        m_fieldIndex.clear();
+        for (int c = 0; c < columns.size(); ++c) {
+            FieldDef f;
+            f.name = columns[c].name();
+            f.type = typeOfColumn(columns[c]);
+            f.width = 0;
+            m_fields << f;
+            m_fieldIndex.insert(f.name.toUpper(), c);
         }
+    };
+
+    if (std::unique_ptr<SqliteCursor> cursor = m_connection->runOnSqlite(sql, params)) {
+        const QStringList columns = cursor->columnNames();
+        bool row = cursor->next(); // the driver types expressions by the first row's values
+        if (defineFields && !m_fixedFields) {
+            const QList<QMetaType> types = cursor->driverColumnTypes(row);
+            QList<QSqlField> fields;
+            for (int c = 0; c < columns.size(); ++c)
+                fields << QSqlField(columns[c], c < types.size() ? types[c] : QMetaType());
+            defineFrom(fields);
+        }
+        if (defineFields) bindLookups();
+        prepareStore(store);
+        QVector<bool> mapped(m_fields.size(), false);
+        const QVector<ColumnRead> reads = mapColumns(columns, mapped);
+        for (; row; row = cursor->next()) {
+            cursor->readRow(store, reads);
+            if (calc) computeStoredRow(store.count() - 1);
+        }
+        return mapped;
     }
 
     QSqlQuery q = m_connection->run(sql, params, true);
     const QSqlRecord rec = q.record();
     if (defineFields && !m_fixedFields) {
-        m_fields.clear();
-        m_fieldIndex.clear();
-        for (int c = 0; c < rec.count(); ++c) {
-            FieldDef f;
-            f.name = rec.fieldName(c);
-            f.type = typeOfColumn(rec.field(c));
-            f.width = 0;
-            m_fields << f;
-            m_fieldIndex.insert(f.name.toUpper(), c);
-        }
+        QList<QSqlField> fields;
+        for (int c = 0; c < rec.count(); ++c)
+            fields << rec.field(c);
+        defineFrom(fields);
     }
     if (defineFields) bindLookups();
     prepareStore(store);
@@ -593,6 +607,13 @@ QVariant Dataset::valueAt(int row, int index) const {
     if (row < 0 || row >= recordCount() || index < 0 || index >= m_fields.size()) return {};
     if (row == m_current && m_state == State::Edit) return imageValue(m_buffer, index);
     return storedRowValue(row, index);
+}
+
+bool Dataset::textAt(int row, int index, QByteArrayView& utf8) const {
+    if (row < 0 || row >= recordCount() || index < 0 || index >= m_fields.size()) return false;
+    if ((row == m_current && m_state == State::Edit) || (index < m_lookupOf.size() && m_lookupOf[index] >= 0))
+        return false;
+    return m_store.textAt(row, index, utf8);
 }
 
 QVariant Dataset::normalized(int index, const QVariant& v) const {

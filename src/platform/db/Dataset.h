@@ -132,6 +132,10 @@ public:
 
     // Fetched value of any row, converted to its field's type (grids read through this).
     QVariant valueAt(int row, int index) const;
+    // The UTF-8 of a fetched text value, without making a string (searches over many rows);
+    // false when the value is null or not kept so (the row being edited, a looked-up field,
+    // a value kept aside): valueAt gives it then.
+    bool textAt(int row, int index, QByteArrayView& utf8) const;
 
 signals:
     void stateChanged();

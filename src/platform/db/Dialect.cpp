@@ -7,6 +7,7 @@
 #include "platform/db/SqlText.h"
 
 #include <QRegularExpression>
+#include <functional>
 
 namespace db {
 
@@ -185,6 +186,9 @@ public:
                      const QStringList& columns) const override {
         cmd.execute(sqlserver::createIndexSql(table, index, columns));
     }
+    void collateTextColumns(Dataset&, Command&, const QString&) const override {
+        // the database's own collation already compares text so
+    }
     void addColumn(Dataset& q, Command& cmd, const QString& table, const QString& column, const QString& type,
                    const QString& nullClause) const override {
         const QString id = tableId(q, table);
@@ -221,10 +225,26 @@ private:
     }
 };
 
+// A declared type that holds text.
+bool textType(const QString& type) {
+    static const QRegularExpression re(QStringLiteral(R"(^\s*(?:n?var)?char\s*(?:\(|$)|^\s*n?text\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(type).hasMatch();
+}
+
 class SqliteDialect final : public Dialect {
 public:
+    SqliteDialect(const QString& collation, const TextColumns& columns) : m_collation(collation) {
+        if (!collation.isEmpty())
+            for (auto it = columns.begin(); it != columns.end(); ++it)
+                m_columns.insert(it.key().toUpper(), it.value());
+    }
     Backend backend() const override { return Backend::Sqlite; }
-    QString translate(const QString& sql) const override { return stripOdbcDateEscapes(sql); }
+    QString translate(const QString& sql) const override {
+        const QString text = stripOdbcDateEscapes(sql);
+        return m_columns.isEmpty() ? text : collateColumns(text, m_columns, m_collation);
+    }
+    QString textCollation() const override { return m_collation; }
     QVariant toServer(const QVariant& v) const override {
         switch (v.typeId()) {
         case QMetaType::QDateTime: // an invalid date is null, not an empty text
@@ -273,7 +293,7 @@ public:
                 defs << c.name + QStringLiteral(" INTEGER NOT NULL CONSTRAINT PK_") + table.name +
                             QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
             else
-                defs << c.name + u' ' + c.type + QStringLiteral(" null");
+                defs << c.name + u' ' + c.type + collateClause(c.type) + QStringLiteral(" null");
         }
         // SQLite cannot add a constraint to a table afterwards: the keys go into the create.
         for (const auto& fk : table.foreignKeys)
@@ -302,8 +322,17 @@ public:
     }
     void widenTextColumn(Dataset& q, Command& cmd, const QString& table, const QString& column, quint16 oldWidth,
                          quint16 newWidth, const QString& nullClause) const override;
+    void collateTextColumns(Dataset& q, Command& cmd, const QString& table) const override;
 
 private:
+    QString collateClause(const QString& type) const {
+        return !m_collation.isEmpty() && textType(type) ? QStringLiteral(" COLLATE ") + m_collation : QString();
+    }
+    // Rebuilds the table under the create statement that `change` makes of its present one
+    // (given the table's name as stored); nothing when `change` gives an empty text.
+    void rebuildTable(Dataset& q, Command& cmd, const QString& table,
+                      const std::function<QString(const QString& name, const QString& createSql)>& change) const;
+
     // Declared type of a column, or a null string when the table or column is missing.
     static QString declaredType(Dataset& q, const QString& table, const QString& column) {
         q.close();
@@ -322,11 +351,14 @@ private:
         if (!tableExists(q, table) || !declaredType(q, table, column).isNull())
             return;
         QString sql = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + u' ' + type +
-                      u' ' + nullClause;
+                      collateClause(type) + u' ' + nullClause;
         if (!defaultValue.isNull())
             sql += QStringLiteral(" DEFAULT ") + defaultValue;
         cmd.execute(sql);
     }
+
+    QString m_collation;
+    TextColumns m_columns; // by upper-case table name
 };
 
 void SqliteDialect::widenTextColumn(Dataset& q, Command& cmd, const QString& table, const QString& column,
@@ -340,7 +372,71 @@ void SqliteDialect::widenTextColumn(Dataset& q, Command& cmd, const QString& tab
         return;
 
     // SQLite keeps a column's declared type only in the create statement: rebuild the table
-    // under the new declaration (create new, copy, drop old, rename), keys and rows intact.
+    // under the new declaration.
+    rebuildTable(q, cmd, table, [&](const QString& name, const QString& createSql) {
+        const QRegularExpression colRe(QStringLiteral(R"(([(,]\s*["\[`]?%1["\]`]?\s+)varchar\s*\(\s*%2\s*\))")
+                                           .arg(QRegularExpression::escape(column))
+                                           .arg(oldWidth),
+                                       QRegularExpression::CaseInsensitiveOption);
+        const auto cm = colRe.match(createSql);
+        if (!cm.hasMatch())
+            throw DbError(QStringLiteral("%1.%2 sütununun tanımı bulunamadı").arg(name, column), createSql);
+        QString newCreate = createSql;
+        newCreate.replace(cm.capturedStart(0), cm.capturedLength(0),
+                          cm.captured(1) + QStringLiteral("varchar(%1)").arg(newWidth));
+        return newCreate;
+    });
+}
+
+void SqliteDialect::collateTextColumns(Dataset& q, Command& cmd, const QString& table) const {
+    if (m_collation.isEmpty() || !tableExists(q, table))
+        return;
+    q.close();
+    q.setSql(QStringLiteral("SELECT name, type FROM pragma_table_info(:TABLENAME) ORDER BY cid"));
+    q.setParam(QStringLiteral("TABLENAME"), table);
+    q.open();
+    QStringList texts;
+    for (q.first(); !q.eof(); q.next())
+        if (textType(q.value(1).toString()))
+            texts << q.value(0).toString();
+    q.close();
+    if (texts.isEmpty())
+        return;
+    rebuildTable(q, cmd, table, [&](const QString& name, const QString& createSql) {
+        QString newCreate = createSql;
+        bool changed = false;
+        for (const QString& column : std::as_const(texts)) {
+            // the column's name and declared type, and what follows up to the next comma or
+            // closing parenthesis at the same level (its other constraints)
+            const QRegularExpression colRe(
+                QStringLiteral(R"([(,]\s*["\[`]?%1["\]`]?\s+[A-Za-z0-9_]+(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?)")
+                    .arg(QRegularExpression::escape(column)),
+                QRegularExpression::CaseInsensitiveOption);
+            const auto cm = colRe.match(newCreate);
+            if (!cm.hasMatch())
+                throw DbError(QStringLiteral("%1.%2 sütununun tanımı bulunamadı").arg(name, column), createSql);
+            qsizetype end = cm.capturedEnd(0);
+            int depth = 0;
+            while (end < newCreate.size() && !(depth == 0 && (newCreate[end] == u',' || newCreate[end] == u')'))) {
+                if (newCreate[end] == u'(') ++depth;
+                if (newCreate[end] == u')') --depth;
+                ++end;
+            }
+            static const QRegularExpression collateRe(QStringLiteral(R"(\bCOLLATE\b)"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            if (collateRe.match(QStringView(newCreate).mid(cm.capturedEnd(0), end - cm.capturedEnd(0))).hasMatch())
+                continue; // a collation chosen for it stays
+            newCreate.insert(cm.capturedEnd(0), QStringLiteral(" COLLATE ") + m_collation);
+            changed = true;
+        }
+        return changed ? newCreate : QString();
+    });
+}
+
+void SqliteDialect::rebuildTable(
+    Dataset& q, Command& cmd, const QString& table,
+    const std::function<QString(const QString& name, const QString& createSql)>& change) const {
+    // create new, copy, drop old, rename: keys, rows and numbering intact
     q.close();
     q.setSql(QStringLiteral(
         "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = :NAME COLLATE NOCASE"));
@@ -349,6 +445,9 @@ void SqliteDialect::widenTextColumn(Dataset& q, Command& cmd, const QString& tab
     const QString name = q.value(0).toString(); // as stored, so the rename keeps its spelling
     const QString createSql = q.value(1).toString();
     q.close();
+    QString newCreate = change(name, createSql);
+    if (newCreate.isEmpty())
+        return;
     q.setSql(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND "
                             "tbl_name = :NAME AND sql IS NOT NULL"));
     q.setParam(QStringLiteral("NAME"), name);
@@ -368,16 +467,6 @@ void SqliteDialect::widenTextColumn(Dataset& q, Command& cmd, const QString& tab
         q.close();
     }
 
-    const QRegularExpression colRe(QStringLiteral(R"(([(,]\s*["\[`]?%1["\]`]?\s+)varchar\s*\(\s*%2\s*\))")
-                                       .arg(QRegularExpression::escape(column))
-                                       .arg(oldWidth),
-                                   QRegularExpression::CaseInsensitiveOption);
-    const auto cm = colRe.match(createSql);
-    if (!cm.hasMatch())
-        throw DbError(QStringLiteral("%1.%2 sütununun tanımı bulunamadı").arg(name, column), createSql);
-    QString newCreate = createSql;
-    newCreate.replace(cm.capturedStart(0), cm.capturedLength(0),
-                      cm.captured(1) + QStringLiteral("varchar(%1)").arg(newWidth));
     const QString tmp = QStringLiteral("TARVO_REBUILD_") + name;
     const QRegularExpression nameRe(
         QStringLiteral(R"(^\s*create\s+table\s+["\[`]?%1["\]`]?)").arg(QRegularExpression::escape(name)),
@@ -434,10 +523,11 @@ void SqliteDialect::widenTextColumn(Dataset& q, Command& cmd, const QString& tab
 
 } // namespace
 
-std::unique_ptr<Dialect> Dialect::create(Backend backend) {
+std::unique_ptr<Dialect> Dialect::create(Backend backend, const QString& textCollation,
+                                         const TextColumns& collatedColumns) {
     if (backend == Backend::SqlServer)
         return std::make_unique<SqlServerDialect>();
-    return std::make_unique<SqliteDialect>();
+    return std::make_unique<SqliteDialect>(textCollation, collatedColumns);
 }
 
 } // namespace db

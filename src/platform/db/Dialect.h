@@ -3,6 +3,7 @@
 #include "platform/db/FieldDef.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,9 @@ class Dataset;
 class Command;
 
 enum class Backend { Sqlite, SqlServer };
+
+// Text columns by table name.
+using TextColumns = QHash<QString, QStringList>;
 
 // Column of a table to create; the type is written as SQL Server spells it
 // ("int", "varchar(24)", "numeric(18,2)", "datetime", "bit", "bigint").
@@ -47,7 +51,15 @@ public:
     virtual ~Dialect() = default;
     virtual Backend backend() const = 0;
 
+    // The statement as this server takes it. SQL Server takes it as written. SQLite gets the
+    // ODBC date escapes as plain literals and, where the dialect has a text collation, the
+    // collated columns of the tables a statement names compared and ordered by it: in WHERE,
+    // ON, HAVING, GROUP BY and ORDER BY, not in select lists or assignments.
     virtual QString translate(const QString& sql) const = 0;
+    // The collation text columns compare by, as the site's SQL Server compares them (Turkish,
+    // without regard to case, blanks at the end ignored by "="); empty where the server's own
+    // collation does it (SQL Server) or the connection has none.
+    virtual QString textCollation() const { return {}; }
     virtual QVariant toServer(const QVariant& value) const = 0;
     virtual QString identityQuery() const = 0;
     virtual QString dateTimeLiteral(const QDateTime& dt) const = 0;
@@ -73,11 +85,17 @@ public:
                                      const QString& defaultValue) const = 0;
     virtual void widenTextColumn(Dataset& query, Command& cmd, const QString& table, const QString& column,
                                  quint16 oldWidth, quint16 newWidth, const QString& nullClause) const = 0;
+    // Gives the table's text columns the dialect's text collation, keys, rows and numbering
+    // intact; nothing when they have it (or another), the table is missing or the dialect has
+    // none. On SQLite the table is rebuilt in one transaction: a fault leaves it as it was.
+    virtual void collateTextColumns(Dataset& query, Command& cmd, const QString& table) const = 0;
     // A plain (not unique) index, created only when none of that name exists on the table.
     virtual void createIndex(Dataset& query, Command& cmd, const QString& table, const QString& index,
                              const QStringList& columns) const = 0;
 
-    static std::unique_ptr<Dialect> create(Backend backend);
+    // collatedColumns: see Connection::setCollatedTextColumns; SQLite only, with a collation.
+    static std::unique_ptr<Dialect> create(Backend backend, const QString& textCollation = {},
+                                           const TextColumns& collatedColumns = {});
 };
 
 // The statements that SQL Server receives, exactly as they are sent.

@@ -28,6 +28,9 @@ void SqliteCursor::fail(int) const {
 QStringList SqliteCursor::columnNames() const {
     return {};
 }
+QList<QMetaType> SqliteCursor::driverColumnTypes(bool) const {
+    return {};
+}
 bool SqliteCursor::next() {
     return false;
 }
@@ -289,6 +292,47 @@ QStringList SqliteCursor::columnNames() const {
         names << name;
     }
     return names;
+}
+
+QList<QMetaType> SqliteCursor::driverColumnTypes(bool firstRow) const {
+    QList<QMetaType> types;
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i) {
+        const QString declared = utf16Text(sqlite3_column_decltype16(m_stmt, i)).toLower();
+        QMetaType::Type t = QMetaType::UnknownType;
+        if (!declared.isEmpty()) {
+            if (declared == QLatin1String("integer") || declared == QLatin1String("int"))
+                t = QMetaType::Int;
+            else if (declared == QLatin1String("double") || declared == QLatin1String("float") ||
+                     declared == QLatin1String("real") || declared.startsWith(QLatin1String("numeric")))
+                t = QMetaType::Double;
+            else if (declared == QLatin1String("blob"))
+                t = QMetaType::QByteArray;
+            else if (declared == QLatin1String("boolean") || declared == QLatin1String("bool"))
+                t = QMetaType::Bool;
+            else
+                t = QMetaType::QString;
+        } else if (firstRow) {
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                t = QMetaType::Int;
+                break;
+            case SQLITE_FLOAT:
+                t = QMetaType::Double;
+                break;
+            case SQLITE_BLOB:
+                t = QMetaType::QByteArray;
+                break;
+            case SQLITE_TEXT:
+                t = QMetaType::QString;
+                break;
+            default:
+                break;
+            }
+        }
+        types << QMetaType(t);
+    }
+    return types;
 }
 
 bool SqliteCursor::next() {

@@ -60,6 +60,9 @@ public:
 
     // The result's columns, named as the driver names them.
     QStringList columnNames() const;
+    // Their types as the driver gives them: by the declared type, else by the value of the
+    // first row when the cursor stands on it (firstRow), else unknown.
+    QList<QMetaType> driverColumnTypes(bool firstRow) const;
     // Steps to the next row; false past the last one. Throws DbError when the step fails.
     bool next();
     // A column of the current row as the driver gives it.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteCursor.h"
+#include "platform/db/TurkishCollation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,6 +65,8 @@ public:
             throw DbError(QStringLiteral("%1 açılamadı: %2").arg(QDir::toNativeSeparators(path), why));
         }
         sqlite3_extended_result_codes(m_db, 1);
+        // the register's indexes are ordered by it: integrity_check compares with it
+        registerTurkishCollation(m_db);
     }
     ~File() { close(); }
     File(const File&) = delete;

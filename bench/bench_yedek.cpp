@@ -65,14 +65,15 @@ QString kayitHazirla(const QString& klasor, int adet) {
         c.openSqliteFile(path, true);
         fixture::createCustomsTables(c);
         fixture::seedBasics(c);
-        c.execute(QStringLiteral("UPDATE KULLANICI SET SIFRE = :S, TARVOANTREPOYETKI = 1 WHERE LOGONADI = 'ADMIN'"),
-                  {Scrypt(QStringLiteral("PAROLA"), QStringLiteral("517294"), true)});
     }
     TDM1 dm;
     dm.Derleme = QStringLiteral("28");
     dm.TarvoDB.openSqliteFile(path);
+    // the program's own columns of the user table come with the preparation
     startup::VeritabaniniHazirla(dm);
     db::Connection& c = dm.TarvoDB;
+    c.execute(QStringLiteral("UPDATE KULLANICI SET SIFRE = :S, TARVOANTREPOYETKI = 1 WHERE LOGONADI = 'ADMIN'"),
+              {Scrypt(QStringLiteral("PAROLA"), QStringLiteral("517294"), true)});
     {
         db::Transaction tr(c);
         QSqlQuery op(c.database()), kalem(c.database()), teminat(c.database());

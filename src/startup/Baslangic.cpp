@@ -101,8 +101,9 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
     dm.DatabaseKullanici = ayarlar.DatabaseKullanici;
     dm.DatabaseSifre = ayarlar.DatabaseSifre;
     // 3
+    // the web services' wait holds from a readable file on, a server named or not
+    if (ayarlar.hata.isEmpty()) soap::Client::setDefaultTimeoutMs(ayarlar.WebZamanAsimi * 1000);
     if (const int ayar = AyarlariDenetle(ayarlar); ayar != Devam) return ayar;
-    soap::Client::setDefaultTimeoutMs(ayarlar.WebZamanAsimi * 1000);
     // 4
     const QString baglantiKurulamadi =
         QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! Lütfen bağlantı ayarlarınızı kontrol ediniz...");

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the demo need, when missing.
+# Installs the Debian 12 packages the build, the tests and the demo need, when missing (an X
+# server with a window manager for the tests that need a real screen, scripts/with-screen.sh).
 # Further package names given as arguments are installed the same way.
 set -euo pipefail
 
@@ -12,11 +13,9 @@ PACKAGES=(
     openssl
     libxlsxwriter-dev zlib1g-dev python3
     desktop-file-utils
+    xvfb xauth openbox
 )
 PACKAGES+=("$@")
-if [ "${TARVO_WITH_X:-0}" = 1 ]; then
-    PACKAGES+=(xvfb xauth)
-fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,6 +8,7 @@
 #include "operations/formMain.h"
 #include "platform/system/LocalZone.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowPlacement.h"
 #include "reports/DisaAktarmaKomutu.h"
 #include "reports/RaporKomutu.h"
 #include "reports/RaporLink.h"
@@ -20,7 +21,6 @@
 #include "startup/formLogon.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +95,8 @@ int main(int argc, char* argv[]) {
         DM1 = nullptr;
         return sonuc;
     }
+    // each user of the program finds the windows as they left them
+    ui::setSettingsUser(dm.KullaniciLOGON);
     int code = 0;
     {
         TfrmMain frmMain(dm);
@@ -111,10 +113,7 @@ int main(int argc, char* argv[]) {
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };
         frmMain.HakkindaAc = [&frmMain] { HakkindaGoster(&frmMain); };
         frmMain.VeritabaniYedekle = [&frmMain, &dm] { VeritabaniYedekle(&frmMain, dm); };
-        // without a window manager (e.g. a bare X server) maximising is not honoured
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            frmMain.setGeometry(screen->availableGeometry());
-        frmMain.showMaximized();
+        frmMain.Goster();
         code = QApplication::exec();
     }
     DM1 = nullptr;

@@ -5,10 +5,15 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
+#include "platform/ui/WindowPlacement.h"
+
+#include <QHeaderView>
 
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using db::FieldDef;
 
@@ -74,8 +79,9 @@ private slots:
         for (int c = 0; c < 4; ++c)
             titles << m->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles, (QStringList{"Adı", "Sayı", "Tutar", "Tarih"}));
-        QCOMPARE(grid.columnWidth(0), 70);
-        QCOMPARE(grid.columnWidth(3), 130);
+        // widths in the pixels of the 8-point design font, in the grid's; the last one stretches
+        QCOMPARE(grid.columnWidth(0), ui::designPixels(70, grid.font()));
+        QVERIFY(grid.columnWidth(3) >= ui::designPixels(130, grid.font()));
         const QList<QStringList> cells = {{"Ali", "7", "1.234,50", "05.03.2024"},
                                           {"Veli", "-3", "0,25", "05.03.2024 10:30:00"},
                                           {"", "", "", ""},
@@ -97,6 +103,91 @@ private slots:
         QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("Veli"));
         m_ds->close();
         QCOMPARE(m->rowCount(), 0);
+    }
+
+    // A column is as wide as its design width in the grid's font, never narrower than its title
+    // nor than its sample (a date column's is a date and time); the last column takes the
+    // room left. A width the user gives stays through a new query and comes back in a new grid
+    // of the same window; the last column's is never kept.
+    void widthsFollowTheFontTheTitleTheKindAndTheUser() {
+        const QString ornek = QStringLiteral("00000000AN000000");
+        const QList<ui::DbGridColumn> kolonlar = {
+            {QStringLiteral("AD"), QStringLiteral("Adı"), 70},
+            {QStringLiteral("NOTLAR"), QStringLiteral("Uzun Bir Kolon Başlığı"), 10},
+            {QStringLiteral("SAYI"), QStringLiteral("No"), 10, {}, ornek},
+            {QStringLiteral("TARIH"), QStringLiteral("T"), 10},
+            {QStringLiteral("TUR"), QStringLiteral("Tür"), 40}};
+        const auto pencere = [&](const QString& ad) {
+            auto w = std::make_unique<QWidget>();
+            w->setObjectName(ad);
+            auto* grid = new ui::DbGrid(w.get());
+            grid->setObjectName(QStringLiteral("grdDeneme"));
+            grid->setColumns(kolonlar);
+            grid->setDataset(m_ds.get());
+            auto* l = new QVBoxLayout(w.get());
+            l->addWidget(grid);
+            w->resize(1100, 300);
+            w->show();
+            return w;
+        };
+        const auto gridOf = [](const std::unique_ptr<QWidget>& w) { return w->findChild<ui::DbGrid*>(); };
+
+        auto w = pencere(QStringLiteral("Pencere1"));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        ui::DbGrid* g = gridOf(w);
+        const int tasarim70 = ui::designPixels(70, g->font());
+        const QFontMetrics fm(g->font());
+        const QFontMetrics fh(g->horizontalHeader()->font());
+        const int hucreKenari = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        const int baslikKenari = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        QCOMPARE(g->columnWidth(0), tasarim70);
+        QVERIFY(g->columnWidth(1) >= fh.horizontalAdvance(kolonlar[1].title) + baslikKenari);
+        QVERIFY(g->columnWidth(2) >= fm.horizontalAdvance(ornek) + hucreKenari);
+        QVERIFY(g->columnWidth(3) >=
+                fm.horizontalAdvance(QStringLiteral("31.12.2023 23:59:59")) + hucreKenari);
+        int toplam = 0;
+        for (int c = 0; c < kolonlar.size(); ++c)
+            toplam += g->columnWidth(c);
+        QCOMPARE(toplam, g->viewport()->width());
+
+        // the design width follows the font: twice the letters, twice the pixels
+        QFont buyuk = g->font();
+        buyuk.setPixelSize(2 * QFontInfo(g->font()).pixelSize());
+        QVERIFY(qAbs(ui::designScale(buyuk) - 2 * ui::designScale(g->font())) <
+                0.25 * ui::designScale(buyuk));
+
+        // the user widens the first column and the last one: the first stays, the last stretches
+        g->horizontalHeader()->resizeSection(0, 211);
+        g->horizontalHeader()->resizeSection(4, 500);
+        m_ds->close();
+        m_ds->open();
+        QCOMPARE(g->columnWidth(0), 211);
+        w.reset();
+        auto ayni = pencere(QStringLiteral("Pencere1"));
+        QVERIFY(QTest::qWaitForWindowExposed(ayni.get()));
+        QCOMPARE(gridOf(ayni)->columnWidth(0), 211);
+        QCOMPARE(gridOf(ayni)->columnWidth(1), gridOf(ayni)->designedWidth(1));
+        QVERIFY(gridOf(ayni)->columnWidth(4) < 500);
+        auto baska = pencere(QStringLiteral("Pencere2"));
+        QVERIFY(QTest::qWaitForWindowExposed(baska.get()));
+        QCOMPARE(gridOf(baska)->columnWidth(0), tasarim70);
+        baska.reset();
+        ayni.reset();
+
+        // each user of the program keeps their own
+        const auto kullanici = [&](const QString& ad) {
+            ui::setSettingsUser(ad);
+            auto k = pencere(QStringLiteral("Pencere1"));
+            if (!QTest::qWaitForWindowExposed(k.get())) qWarning("not shown");
+            return k;
+        };
+        auto ahmet = kullanici(QStringLiteral("TARVO\\AHMET"));
+        QCOMPARE(gridOf(ahmet)->columnWidth(0), tasarim70);
+        gridOf(ahmet)->horizontalHeader()->resizeSection(0, 150);
+        ahmet.reset();
+        QCOMPARE(gridOf(kullanici(QString()))->columnWidth(0), 211);
+        QCOMPARE(gridOf(kullanici(QStringLiteral("TARVO\\AHMET")))->columnWidth(0), 150);
+        ui::setSettingsUser(QString());
     }
 
     void selectionAndDatasetFollowEachOther() {

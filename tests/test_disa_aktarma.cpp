@@ -167,6 +167,17 @@ class DisaAktarmaTest : public QObject {
 
     QString yol(const QString& name) const { return m_dir.filePath(name); }
 
+    // The file dialogs that open choose path, as the user would; counted when asked.
+    static void dosyaSec(const QString& path, int* sayac = nullptr) {
+        ui::setModalHook([path, sayac](QDialog& d) {
+            if (sayac) ++*sayac;
+            auto* fd = qobject_cast<QFileDialog*>(&d);
+            if (!fd) return int(QDialog::Rejected);
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup() {
@@ -427,13 +438,7 @@ private slots:
             QCOMPARE(w.grid->gridModel()->rowCount(), 2);
             const QString path = yol(QStringLiteral("islemler.csv"));
             int dialogs = 0;
-            ui::setModalHook([&](QDialog& d) {
-                ++dialogs;
-                auto* fd = qobject_cast<QFileDialog*>(&d);
-                if (!fd) return int(QDialog::Rejected);
-                fd->selectFile(path);
-                return int(QDialog::Accepted);
-            });
+            dosyaSec(path, &dialogs);
             w.grid->setFocus();
             if (kisayol) {
                 QTest::keyClick(w.grid, Qt::Key_E, Qt::ControlModifier);
@@ -459,6 +464,72 @@ private slots:
         sys::Clock::reset();
     }
 
+    // The list handed to a customs officer: every registration number and every firm name whole
+    // in its PDF, names as long as the register keeps them wrapping in their column, not cut.
+    void mainListPdfHoldsWholeNumbersAndNames() {
+        sys::Clock::setFixed(zaman("2024-04-04 12:00:00"));
+        testing::TempDb tmp;
+        auto dm = tmp.openDataModule();
+        DM1 = dm.get();
+        db::Dataset& ds = dm->AQANT_Beyanname;
+        const int uzunluk = ds.fields().at(ds.fieldIndex(QStringLiteral("FIRMA"))).width;
+        const QStringList kelimeler = {"ANADOLU", "TEKSTİL", "SANAYİ",  "VE",      "TİCARET",
+                                       "ANONİM",  "ŞİRKETİ", "MERSİN",  "SERBEST", "BÖLGE",
+                                       "ŞUBESİ",  "İTHALAT", "İHRACAT", "LOJİSTİK"};
+        QStringList tescilNolari, firmalar;
+        for (int i = 0; i < 30; ++i) {
+            QString firma;
+            for (int k = i; firma.size() < uzunluk; ++k)
+                firma += kelimeler[k % kelimeler.size()] + u' ';
+            firma = firma.left(uzunluk).trimmed();
+            const QString tur = QStringList{"AN", "IM", "EX", "TR"}[i % 4];
+            const QString tescilNo =
+                QStringLiteral("2433010%1%2%3").arg(i % 10).arg(tur).arg(i + 100, 6, 10, QLatin1Char('0'));
+            testing::satirEkle(dm->TarvoDB, QStringLiteral("ANT_BEYANNAME"),
+                               {{"DOSYAYIL", 2024},
+                                {"DOSYASIRA", i + 1},
+                                {"GIRISCIKIS", i % 2},
+                                {"TESCILNO", tescilNo},
+                                {"TESCILTARIHI", zaman("2024-03-01 09:30:00")},
+                                {"FIRMA", firma},
+                                {"BEYANTURU", tur},
+                                {"REJIMKODU", "4071"},
+                                {"ANTREPOKODU", "C3301001"},
+                                {"SAYIMTUTANAKNUMARASI", 2024000000LL + i},
+                                {"GUMRUKTUTANAKNO", "2024/08215"},
+                                {"GUMRUKTUTANAKTARIHI", zaman("2024-03-02 14:00:00")},
+                                {"CIKISTAKIARACINKIMLIGI", "ONE HARMONY V.123W"},
+                                {"KAYITZAMANI", zaman("2024-03-20 10:00:00")}});
+            tescilNolari << tescilNo;
+            firmalar << firma;
+        }
+        QCOMPARE(firmalar.first().size(), uzunluk);
+        testing::MessageRecorder rec;
+        {
+            TfrmMain w(*dm);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.grid->gridModel()->rowCount(), 30);
+            const QString path = yol(QStringLiteral("islemler.pdf"));
+            dosyaSec(path);
+            w.actDisaAktar->trigger();
+            ui::setModalHook({});
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("BİLGİ: 30 satır dışa aktarıldı: ") + path});
+
+            const QString cizilen = testing::pdfDrawnText(path);
+            const QString metin = cizilen.simplified(); // a wrapped name is one again
+            QVERIFY2(!cizilen.contains(u'…'), qPrintable(cizilen));
+            for (const QString& t : std::as_const(tescilNolari))
+                QVERIFY2(cizilen.contains(t), qPrintable(t)); // never broken, not even across lines
+            for (const QString& f : std::as_const(firmalar))
+                QVERIFY2(metin.contains(f), qPrintable(f));
+            // the page is the customs officer's A4, landscape
+            QVERIFY(testing::pdfPages(path).first().contains(QStringLiteral("Antrepo İşlemleri")));
+        }
+        DM1 = nullptr;
+        sys::Clock::reset();
+    }
+
     void mainListReportsAFileItCannotWrite() {
         testing::TempDb tmp;
         auto dm = tmp.openDataModule();
@@ -470,12 +541,7 @@ private slots:
             TfrmMain w(*dm);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            ui::setModalHook([&](QDialog& d) {
-                auto* fd = qobject_cast<QFileDialog*>(&d);
-                if (!fd) return int(QDialog::Rejected);
-                fd->selectFile(path);
-                return int(QDialog::Accepted);
-            });
+            dosyaSec(path);
             w.actDisaAktar->trigger();
         }
         DM1 = nullptr;

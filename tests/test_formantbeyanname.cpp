@@ -793,8 +793,8 @@ private slots:
     }
 
     // On the demo database: an operation with items and guarantees shows them all, a new one
-    // its provisional number. With TARVO_EKRAN_PNG_DIR set, the two windows are saved there as
-    // pictures for the documentation.
+    // its provisional number. With TARVO_EKRAN_PNG_DIR set, the new one is saved there as a
+    // picture for the documentation.
     void onTheDemoDatabase() {
         testing::MessageRecorder rec;
         DM1 = nullptr;
@@ -834,7 +834,6 @@ private slots:
                            "WHERE b.ANTBEYANNAMEID = %1")
                            .arg(id))
                      .toString());
-        resim("editor-islem.png");
         m_frm->close();
         m_frm.reset();
 

@@ -5,6 +5,7 @@
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/WindowPlacement.h"
 #include "schema/DataModule1.h"
 
 #include <QAction>
@@ -151,7 +152,9 @@ private slots:
         QCOMPARE(model->columnCount(), basliklar.size());
         for (int c = 0; c < basliklar.size(); ++c) {
             QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), basliklar[c]);
-            if (genislikler[c] > 0) QCOMPARE(w.grid->columnWidth(c), genislikler[c]);
+            // the widths of the 8-point design font in the desktop's, never narrower than designed
+            if (genislikler[c] > 0)
+                QVERIFY(w.grid->columnWidth(c) >= ui::designPixels(genislikler[c], w.grid->font()));
         }
         for (const char* t :
              {"Sabitler...", "Program Hakkında...", "Yeni Antrepo İşlem...", "Antrepo İşlem Sil",

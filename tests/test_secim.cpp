@@ -584,7 +584,8 @@ private slots:
 
     void codeLookupWindow() {
         sec(gumruk(QStringLiteral("340100")), [&](TfrmSecim& frm) {
-            QCOMPARE(frm.size(), QSize(685, 518));
+            // the size it was drawn at in a small font, at least; larger in a larger one
+            QVERIFY(frm.width() >= 685 && frm.height() >= 518);
             QCOMPARE(frm.windowTitle(), QStringLiteral("Gümrük Seçimi"));
             QCOMPARE(frm.focusWidget(), frm.edtKelime);
             QCOMPARE(basliklar(frm), (QStringList{"Kodu", "Adı"}));

@@ -658,7 +658,7 @@ private slots:
         QCOMPARE(satir, 6);
     }
 
-    // The demo database shows every state, and the page on it is the README's picture.
+    // The demo database shows every state.
     void demoShowsEveryState() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("demo.db"));
@@ -685,23 +685,6 @@ private slots:
                 << p.dsEslesmeyen.valueAt(r, p.dsEslesmeyen.fieldIndex(QStringLiteral("NEDEN"))).toString();
         QVERIFY(nedenler.contains(QStringLiteral("Beyanname kayıtta yok")));
         QVERIFY(rec.entries().isEmpty());
-
-        const QString png = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
-        if (!png.isEmpty()) {
-            w->resize(1600, 900);
-            w->showNormal();
-            // an over-opened row among the others
-            for (int r = 0; r < p.dsStok.recordCount(); ++r) {
-                if (p.dsStok.valueAt(r, p.dsStok.fieldIndex(QStringLiteral("DURUM"))).toString() !=
-                    reports::DurumFazlaAcma)
-                    continue;
-                p.grdStok->scrollTo(p.grdStok->model()->index(qMax(0, r - 6), 0),
-                                    QAbstractItemView::PositionAtTop);
-                break;
-            }
-            QTest::qWait(200);
-            QVERIFY(w->grab().save(QDir(png).filePath(QStringLiteral("stok-durumu.png"))));
-        }
     }
 };
 

@@ -153,12 +153,13 @@ TfrmTopluBeyannameGetir::TfrmTopluBeyannameGetir(TDM1& dm, QWidget* parent)
 
     // the list
     grid = new ui::DbGrid(this);
+    grid->setObjectName(QStringLiteral("grdListe"));
     grid->setDataset(&Liste);
     grid->setColumns({
         {QStringLiteral("STATUSTR"), QStringLiteral("Statü"), 70},
         {QStringLiteral("GIRISCIKISSTR"), QStringLiteral("İşlem Yön"), 70},
-        {QStringLiteral("DOSYANOSTR"), QStringLiteral("Dosya No"), 95},
-        {QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 140},
+        {QStringLiteral("DOSYANOSTR"), QStringLiteral("Dosya No"), 95, {}, DosyaNoOrnegi},
+        {QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 140, {}, TescilNoOrnegi},
         {QStringLiteral("TESCILTARIHI"), QStringLiteral("Tescil Tarihi"), 140},
         {QStringLiteral("BEYANTURU"), QStringLiteral("Bey.Tür"), 55},
         {QStringLiteral("REJIMKODU"), QStringLiteral("Rejim"), 50},

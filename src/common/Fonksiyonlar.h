@@ -54,6 +54,13 @@ QString GTIPNoktasiz(const QString& GTIP);
 // "8471.30.00.00.00"
 QString GTIPNoktali(const QString& GTIP);
 
+// The widest values of the codes that lists show whole: a registration number (two digits of
+// the year, the customs office, the declaration kind, the sequence), a file number and a
+// dotted tariff code. Digits are of one width; "AN" is the widest of the kinds.
+inline const QString TescilNoOrnegi = QStringLiteral("00000000AN000000");
+inline const QString DosyaNoOrnegi = QStringLiteral("0000/000000");
+inline const QString GtipOrnegi = QStringLiteral("0000.00.00.00.00");
+
 // Turkish upper case of one character, whatever the system locale.
 QChar BuyuKHarf(QChar key);
 QString TurkceKelimeBuyut(const QString& GelenStr);

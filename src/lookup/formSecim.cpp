@@ -7,6 +7,7 @@
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/WindowPlacement.h"
 #include "schema/DataModule1.h"
 
 #include <QApplication>
@@ -97,9 +98,10 @@ protected:
     }
 };
 
-// Pixels for a width given in characters of the grid's font.
-int karakterGenisligi(const QWidget* w, int karakter) {
-    return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * karakter + 8;
+// A width in characters in the pixels of the font the layouts were drawn for (6 to a
+// character), which the grid scales to its own.
+int karakterGenisligi(int karakter) {
+    return 6 * karakter + 6;
 }
 
 // A column without a width of its own is as wide as its caption or its longest value
@@ -462,7 +464,8 @@ TfrmSecim::TfrmSecim(QWidget* parent) : QDialog(parent) {
     QWidget::setTabOrder(chkIcinde, btnTamam);
     QWidget::setTabOrder(btnTamam, btnKapat);
 
-    resize(685, 518);
+    // the size it was drawn at, in the desktop font
+    resize(ui::designPixels(685, font()), ui::designPixels(518, font()));
 }
 
 void TfrmSecim::FormShow() {
@@ -525,10 +528,12 @@ void TfrmSecim::KolonlariAyarla() {
             }
         if (ad.compare(QLatin1String("KODU"), Qt::CaseInsensitive) == 0) m_kodAlaniVar = true;
         if (adres && ad.compare(QLatin1String("ADI"), Qt::CaseInsensitive) == 0) karakter = 50;
-        k.width = karakterGenisligi(grdSecim, karakter > 0 ? karakter : kendiGenisligi(q, i, k.title));
+        k.width = karakterGenisligi(karakter > 0 ? karakter : kendiGenisligi(q, i, k.title));
         kolonlar << k;
     }
     if (tabloAdi(d.SecimTablo, "OZETBEYANTURLERI") && !kolonlar.isEmpty()) kolonlar[0].width += 20;
+    // the widths a user gives are kept per code table
+    grdSecim->setObjectName(QStringLiteral("grdSecim_") + d.SecimTablo.trimmed().toUpper());
     grdSecim->setColumns(kolonlar);
 }
 

@@ -107,7 +107,7 @@ const QList<ui::DbGridColumn>& ListeKolonlari() {
         {QStringLiteral("FIRMA"), QStringLiteral("Firma"), 160},
         {QStringLiteral("BEYANTURU"), QStringLiteral("B.T.")},
         {QStringLiteral("REJIMKODU"), QStringLiteral("Rejim Kodu"), 64},
-        {QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 64},
+        {QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 64, {}, TescilNoOrnegi},
         {QStringLiteral("TESCILTARIHI"), QStringLiteral("Tescil Tarihi"), 96},
         {QStringLiteral("ANTREPOKODU"), QStringLiteral("Antrepo Kodu"), 80},
         {QStringLiteral("SAYIMTUTANAKNUMARASI"), QStringLiteral("Sayım Tutanak Numarası"), 120},

@@ -65,9 +65,10 @@ TfrmAntBeyanname::TfrmAntBeyanname(TDM1& dm, QWidget* parent) : QDialog(parent),
 
     auto* dikey = new QVBoxLayout(this);
     dikey->addWidget(alanlariKur());
+    // the guarantees as wide as their columns, the items the rest
     auto* orta = new QHBoxLayout;
-    orta->addWidget(satirlariKur(), 7);
-    orta->addWidget(teminatlariKur(), 3);
+    orta->addWidget(satirlariKur(), 1);
+    orta->addWidget(teminatlariKur());
     dikey->addLayout(orta, 1);
 
     auto* alt = new QHBoxLayout;
@@ -92,7 +93,8 @@ TfrmAntBeyanname::TfrmAntBeyanname(TDM1& dm, QWidget* parent) : QDialog(parent),
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(f9, &QShortcut::activated, this, [this] { SayimTutanagi(); });
 
-    resize(MaxFormWidth(1120), 780);
+    // every item column beside the guarantees; a smaller screen takes what it can
+    resize(1340, 780);
 }
 
 TfrmAntBeyanname::~TfrmAntBeyanname() {
@@ -215,10 +217,11 @@ QWidget* TfrmAntBeyanname::satirlariKur() {
     grpSatirlar = new QGroupBox(QStringLiteral("Beyanname Satırları"), this);
     auto* l = new QVBoxLayout(grpSatirlar);
     grdHareket = new ui::DbGrid(grpSatirlar);
+    grdHareket->setObjectName(QStringLiteral("grdHareket"));
     grdHareket->setColumns({
         {QStringLiteral("KALEMSIRANO"), QStringLiteral("Kalem Sıra"), 70, Qt::AlignHCenter},
-        {QStringLiteral("GTIP"), QStringLiteral("G.T.İ.P."), 100},
-        {QStringLiteral("TICARITANIMI"), QStringLiteral("Ticari Tanımı"), 180},
+        {QStringLiteral("GTIP"), QStringLiteral("G.T.İ.P."), 100, {}, GtipOrnegi},
+        {QStringLiteral("TICARITANIMI"), QStringLiteral("Ticari Tanımı"), 150},
         {QStringLiteral("KAPCINSI"), QStringLiteral("Kap Cinsi"), 62},
         {QStringLiteral("KAPADEDI"), QStringLiteral("Kap Adedi"), 68},
         {QStringLiteral("MIKTAR31"), QStringLiteral("Miktar"), 76},
@@ -248,9 +251,10 @@ QWidget* TfrmAntBeyanname::teminatlariKur() {
     grpTeminat = new QGroupBox(QStringLiteral(" Teminat Bilgileri "), this);
     auto* l = new QVBoxLayout(grpTeminat);
     grdTeminat = new ui::DbGrid(grpTeminat);
+    grdTeminat->setObjectName(QStringLiteral("grdTeminat"));
     grdTeminat->setColumns({
         {QStringLiteral("TEMINATTURUKODU"), QStringLiteral("Kodu"), 44},
-        {QStringLiteral("TEMINATTURUSTR"), QStringLiteral("Adı"), 150},
+        {QStringLiteral("TEMINATTURUSTR"), QStringLiteral("Adı"), 120},
         {QStringLiteral("TEMINATTUTARI"), QStringLiteral("Tutar"), 90},
     });
     grdTeminat->setDataset(&m_dm.AQANT_Teminat);

@@ -34,20 +34,17 @@ FieldRow buyuk(const char* caption, const char* field) {
         .caption = QString::fromUtf8(caption), .field = QString::fromLatin1(field), .keyFilter = BuyuKHarf};
 }
 
-// A titled section: a read-only grid with its three commands beside it. Each column is at
-// least as wide as its title.
-QGroupBox* bolum(QWidget* parent, const QString& baslik, ui::DbGrid*& grid, db::Dataset* ds,
-                 QList<ui::DbGridColumn> kolonlar, QPushButton*& yeni, QPushButton*& guncelle,
-                 QPushButton*& sil) {
+// A titled section: a read-only grid with its three commands beside it.
+QGroupBox* bolum(QWidget* parent, const QString& baslik, ui::DbGrid*& grid, const QString& gridAdi,
+                 db::Dataset* ds, const QList<ui::DbGridColumn>& kolonlar, QPushButton*& yeni,
+                 QPushButton*& guncelle, QPushButton*& sil) {
     auto* grp = new QGroupBox(baslik, parent);
     auto* yatay = new QHBoxLayout(grp);
     grid = new ui::DbGrid(grp);
+    grid->setObjectName(gridAdi);
     const QFontMetrics fm(grid->horizontalHeader()->font());
-    for (ui::DbGridColumn& k : kolonlar)
-        k.width = qMax(k.width, fm.horizontalAdvance(k.title) + 24);
     grid->setDataset(ds);
     grid->setColumns(kolonlar);
-    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setTabKeyNavigation(false); // Tab goes on to the section's commands
     grid->setMinimumHeight(fm.height() * 8);
     yatay->addWidget(grid, 1);
@@ -108,16 +105,22 @@ TfrmAntHareket::TfrmAntHareket(QWidget* parent, TDM1& dm, bool YeniHareket)
                                 this);
     kok->addWidget(alanlar);
 
-    grpOzetBeyan = bolum(this, QStringLiteral("Özet Beyan Bilgileri"), grdOzetBeyan, &m_dm.AQANT_OzetBeyan,
-                         {{QStringLiteral("OZETBEYANNO"), QStringLiteral("Özet Beyan No"), 170},
-                          {QStringLiteral("OZETBEYANTARIHI"), QStringLiteral("Özet Beyan Tarihi")}},
-                         btnOzetBeyanYeni, btnOzetBeyanGuncelle, btnOzetBeyanSil);
+    grpOzetBeyan =
+        bolum(this, QStringLiteral("Özet Beyan Bilgileri"), grdOzetBeyan, QStringLiteral("grdOzetBeyan"),
+              &m_dm.AQANT_OzetBeyan,
+              {{QStringLiteral("OZETBEYANNO"), QStringLiteral("Özet Beyan No"), 170, {}, TescilNoOrnegi},
+               {QStringLiteral("OZETBEYANTARIHI"), QStringLiteral("Özet Beyan Tarihi")}},
+              btnOzetBeyanYeni, btnOzetBeyanGuncelle, btnOzetBeyanSil);
     grpAcma = bolum(
-        this, QStringLiteral("TCGB Açma Bilgileri"), grdAcma, &m_dm.AQANT_Acma,
-        {{QStringLiteral("ACILACAKBEYANNAMENUMARASI"), QStringLiteral("Açılan Beyanname Tescil No"), 170},
+        this, QStringLiteral("TCGB Açma Bilgileri"), grdAcma, QStringLiteral("grdAcma"), &m_dm.AQANT_Acma,
+        {{QStringLiteral("ACILACAKBEYANNAMENUMARASI"),
+          QStringLiteral("Açılan Beyanname Tescil No"),
+          170,
+          {},
+          TescilNoOrnegi},
          {QStringLiteral("ACILACAKBEYANNAMETARIHI"), QStringLiteral("Aç.Beyanname Tarihi"), 120},
          {QStringLiteral("ACILACAKKALEMSIRANO"), QStringLiteral("Kalem Sıra No"), 90, Qt::AlignCenter},
-         {QStringLiteral("ACILANGTIP"), QStringLiteral("Açılan G.T.İ.P"), 135},
+         {QStringLiteral("ACILANGTIP"), QStringLiteral("Açılan G.T.İ.P"), 135, {}, GtipOrnegi},
          {QStringLiteral("ACMAMIKTARI"), QStringLiteral("Açma Miktarı"), 100},
          {QStringLiteral("BILGININTANIMI"), QStringLiteral("Açıklama (Bilginin Tanımı)"), 200}},
         btnAcmaYeni, btnAcmaGuncelle, btnAcmaSil);

@@ -9,6 +9,7 @@
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/ErrorDisplay.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowPlacement.h"
 #include "reports/formStokDurumu.h"
 #include "schema/DataModule1.h"
 
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -37,6 +39,7 @@ using operations::TarihTipi;
 TfrmMain::TfrmMain(TDM1& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
     setWindowTitle(QStringLiteral("TarvoAntrepo"));
     setWindowState(windowState() | Qt::WindowMaximized);
+    ui::rememberPlacement(*this);
 
     sayfalar = new QStackedWidget(this);
     sayfalar->addWidget(antrepoSayfasi());
@@ -158,6 +161,7 @@ QWidget* TfrmMain::antrepoSayfasi() {
     connect(btnSorgula, &QPushButton::clicked, this, [this] { Sorgula(); });
 
     grid = new ui::DbGrid(sayfa);
+    grid->setObjectName(QStringLiteral("grdListe"));
     grid->setColumns(operations::ListeKolonlari());
     grid->setDataset(&m_dm.AQANT_Beyanname);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -368,6 +372,12 @@ void TfrmMain::IslemAc(int antBeyannameId, const QString& tescilNo) {
 
 void TfrmMain::StokPenceresiAc() {
     StokDurumuGoster(m_dm, this, [this](int id, const QString& tescilNo) { IslemAc(id, tescilNo); });
+}
+
+void TfrmMain::Goster() {
+    // without a window manager (e.g. a bare X server) maximising is not honoured
+    if (const QScreen* ekran = screen()) setGeometry(ekran->availableGeometry());
+    showMaximized();
 }
 
 void TfrmMain::FormShow() {

@@ -38,6 +38,10 @@ public:
     std::function<void()> HakkindaAc;
     std::function<void()> VeritabaniYedekle; // "Veritabanını Yedekle…"
 
+    // Shows the window as the program opens it: maximised on its screen's work area, or as the
+    // user last left it.
+    void Goster();
+
     // commands
     void Sorgula();
     void YeniAntrepoIslem();

@@ -1,5 +1,6 @@
 #include "reports/StokDurumu.h"
 
+#include "common/Fonksiyonlar.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -44,14 +45,16 @@ db::FieldDef alan(const QString& ad, db::FieldType tur) {
 
 const QList<Kolon>& stokKolonlari() {
     static const QList<Kolon> k = {
-        {{QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 150}, {QStringLiteral("b.TESCILNO")}},
+        {{QStringLiteral("TESCILNO"), QStringLiteral("Tescil No"), 150, {}, TescilNoOrnegi},
+         {QStringLiteral("b.TESCILNO")}},
         {{QStringLiteral("TESCILTARIHI"), QStringLiteral("Tescil Tarihi"), 140},
          {QStringLiteral("b.TESCILTARIHI")}},
-        {{QStringLiteral("DOSYANO"), QStringLiteral("Dosya No"), 95},
+        {{QStringLiteral("DOSYANO"), QStringLiteral("Dosya No"), 95, {}, DosyaNoOrnegi},
          {QStringLiteral("b.DOSYAYIL"), QStringLiteral("b.DOSYASIRA")}},
         {{QStringLiteral("KALEMSIRANO"), QStringLiteral("Kalem Sıra"), 72},
          {QStringLiteral("h.KALEMSIRANO")}},
-        {{QStringLiteral("GTIP"), QStringLiteral("G.T.İ.P."), 110}, {QStringLiteral("h.GTIP")}},
+        {{QStringLiteral("GTIP"), QStringLiteral("G.T.İ.P."), 110, {}, GtipOrnegi},
+         {QStringLiteral("h.GTIP")}},
         {{QStringLiteral("TICARITANIMI"), QStringLiteral("Ticari Tanımı"), 220},
          {QStringLiteral("h.TICARITANIMI")}},
         {{QStringLiteral("FIRMA"), QStringLiteral("Firma"), 160}, {QStringLiteral("b.FIRMA")}},
@@ -73,17 +76,21 @@ const QList<Kolon>& stokKolonlari() {
 
 const QList<Kolon>& eslesmeyenKolonlari() {
     static const QList<Kolon> k = {
-        {{QStringLiteral("TESCILNO"), QStringLiteral("Çıkış Tescil No"), 150},
+        {{QStringLiteral("TESCILNO"), QStringLiteral("Çıkış Tescil No"), 150, {}, TescilNoOrnegi},
          {QStringLiteral("cb.TESCILNO")}},
         {{QStringLiteral("CIKISTARIHI"), QStringLiteral("Çıkış Tarihi"), 140}, {kCikisTarihi}},
-        {{QStringLiteral("DOSYANO"), QStringLiteral("Dosya No"), 95},
+        {{QStringLiteral("DOSYANO"), QStringLiteral("Dosya No"), 95, {}, DosyaNoOrnegi},
          {QStringLiteral("cb.DOSYAYIL"), QStringLiteral("cb.DOSYASIRA")}},
         {{QStringLiteral("KALEMSIRANO"), QStringLiteral("Kalem Sıra"), 72},
          {QStringLiteral("ch.KALEMSIRANO")}},
         {{QStringLiteral("FIRMA"), QStringLiteral("Firma"), 160}, {QStringLiteral("cb.FIRMA")}},
         {{QStringLiteral("ANTREPOKODU"), QStringLiteral("Antrepo Kodu"), 92},
          {QStringLiteral("cb.ANTREPOKODU")}},
-        {{QStringLiteral("ACILACAKBEYANNAMENUMARASI"), QStringLiteral("Açılan Beyanname Tescil No"), 180},
+        {{QStringLiteral("ACILACAKBEYANNAMENUMARASI"),
+          QStringLiteral("Açılan Beyanname Tescil No"),
+          180,
+          {},
+          TescilNoOrnegi},
          {QStringLiteral("ac.ACILACAKBEYANNAMENUMARASI")}},
         {{QStringLiteral("ACILACAKKALEMSIRANO"), QStringLiteral("Açılan Kalem Sıra No"), 135},
          {QStringLiteral("ac.ACILACAKKALEMSIRANO")}},

@@ -66,9 +66,15 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     auto* dikey = new QVBoxLayout(this);
     dikey->setContentsMargins(0, 0, 0, 0);
 
+    // the filters in two rows, the commands to their right: it fits an office screen beside
+    // the main window's page list
     araclar = new QWidget(this);
-    auto* satir = new QHBoxLayout(araclar);
-    satir->setContentsMargins(0, 0, 0, 0);
+    auto* araclarL = new QHBoxLayout(araclar);
+    araclarL->setContentsMargins(0, 0, 0, 0);
+    auto* satirlar = new QVBoxLayout;
+    araclarL->addLayout(satirlar);
+    auto* satir = new QHBoxLayout;
+    satirlar->addLayout(satir);
     dtStokTarihi = new QDateEdit(sys::Clock::today(), araclar);
     dtStokTarihi->setCalendarPopup(true);
     dtStokTarihi->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -78,7 +84,9 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     satir->addSpacing(12);
 
     edAntrepoKodu = new QLineEdit(araclar);
-    edAntrepoKodu->setMaximumWidth(100);
+    // room for a whole warehouse code, however crowded the row
+    edAntrepoKodu->setMinimumWidth(
+        edAntrepoKodu->fontMetrics().horizontalAdvance(QStringLiteral("C0000000W")) + 12);
     BuyukHarfGirisi(edAntrepoKodu);
     btnAntrepoSec = kucukDugme(QStringLiteral("<"), araclar);
     satir->addWidget(new QLabel(QStringLiteral("Antrepo Kodu"), araclar));
@@ -95,8 +103,10 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     satir->addWidget(edFirma);
     satir->addWidget(btnFirmaSec);
     satir->addWidget(btnFirmaTemizle);
-    satir->addSpacing(12);
+    satir->addStretch(1);
 
+    satir = new QHBoxLayout;
+    satirlar->addLayout(satir);
     chkKalanlar = new QCheckBox(QStringLiteral("Yalnız kalanı olanlar"), araclar);
     satir->addWidget(chkKalanlar);
     chkGunden = new QCheckBox(QStringLiteral("Şu kadar günden eski:"), araclar);
@@ -104,12 +114,14 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     spGun->setRange(0, 9999);
     spGun->setValue(30);
     spGun->setSuffix(QStringLiteral(" gün"));
+    satir->addSpacing(12);
     satir->addWidget(chkGunden);
     satir->addWidget(spGun);
     satir->addStretch(1);
+    araclarL->addStretch(1);
     btnSorgula = new QPushButton(QStringLiteral("[F7] Sorgula"), araclar);
     btnSorgula->setMinimumHeight(30);
-    satir->addWidget(btnSorgula);
+    araclarL->addWidget(btnSorgula);
     dikey->addWidget(araclar);
 
     auto* bolme = new QSplitter(Qt::Vertical, this);
@@ -123,6 +135,7 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     ustBaslik->addWidget(lblOzet);
     ustL->addLayout(ustBaslik);
     grdStok = new ui::DbGrid(ust);
+    grdStok->setObjectName(QStringLiteral("grdStok"));
     grdStok->setColumns(reports::StokKolonlari());
     grdStok->setDataset(&dsStok);
     grdStok->setItemDelegate(new SatirRengi(*this, grdStok));
@@ -138,6 +151,7 @@ TStokDurumuPaneli::TStokDurumuPaneli(TDM1& dm, QWidget* parent)
     altBaslik->addWidget(lblEslesmeyen);
     altL->addLayout(altBaslik);
     grdEslesmeyen = new ui::DbGrid(alt);
+    grdEslesmeyen->setObjectName(QStringLiteral("grdEslesmeyen"));
     grdEslesmeyen->setColumns(reports::EslesmeyenKolonlari());
     grdEslesmeyen->setDataset(&dsEslesmeyen);
     altL->addWidget(grdEslesmeyen, 1);

@@ -53,7 +53,7 @@ public:
     QLabel* lblEslesmeyen = nullptr;
     QMenu* popupStok = nullptr;
     QMenu* popupEslesmeyen = nullptr;
-    QWidget* araclar = nullptr; // the filter row, where the page adds its own button
+    QWidget* araclar = nullptr; // the filters and commands, where the page adds its own button
 
     db::Dataset dsStok;
     db::Dataset dsEslesmeyen;

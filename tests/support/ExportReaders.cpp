@@ -68,4 +68,9 @@ QStringList pdfPages(const QString& path) {
     return pages;
 }
 
+QString pdfDrawnText(const QString& path) {
+    return QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")}));
+}
+
 } // namespace testing

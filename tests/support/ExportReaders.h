@@ -17,7 +17,10 @@ QList<QStringList> readCsv(const QString& path, bool* bom = nullptr);
 // The members of a zip file (an XLSX) and their bytes.
 QMap<QString, QByteArray> readZip(const QString& path);
 
-// The text of each page of a PDF.
+// The text of each page of a PDF, laid out as on the page.
 QStringList pdfPages(const QString& path);
+// The text of a PDF in the order it is drawn: the lines a table cell wraps onto come one after
+// the other.
+QString pdfDrawnText(const QString& path);
 
 } // namespace testing

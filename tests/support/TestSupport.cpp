@@ -9,11 +9,18 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace testing {
 
 void initTestEnvironment() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // offscreen unless the test runs on a screen of its own (scripts/with-screen.sh)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // what the program remembers per user (window sizes, column widths) goes to a folder of the
+    // test's, never to the real home; a test that restarts itself hands its own folder on
+    static QTemporaryDir config;
+    const QByteArray given = qgetenv("TARVO_TEST_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", given.isEmpty() ? QFile::encodeName(config.path()) : given);
     // Europe/Istanbul, unless the run asks for the machine's own zone as users have it (TZ
     // unset); either way resolved as the program resolves it.
     if (qEnvironmentVariableIsEmpty("TARVO_TEST_LOCAL_ZONE")) qputenv("TZ", "Europe/Istanbul");

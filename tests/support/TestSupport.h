@@ -59,7 +59,9 @@ QVariant scalar(db::Connection& c, const QString& sql, const QVariantList& param
 int satirEkle(db::Connection& c, const QString& table, const QVariantMap& values);
 
 // Tests run under a fixed Turkish locale and the Europe/Istanbul zone, or with
-// TARVO_TEST_LOCAL_ZONE set, in the zone the machine gives (TZ unset, as users run).
+// TARVO_TEST_LOCAL_ZONE set, in the zone the machine gives (TZ unset, as users run); offscreen
+// unless told otherwise, with the user's configuration folder in a temporary one
+// (TARVO_TEST_CONFIG_HOME when set).
 void initTestEnvironment();
 
 } // namespace testing

@@ -169,7 +169,9 @@ Outcome writeXlsx(QIODevice& out, const TableSource& table, const Heading& headi
     lxw_format* dateTime = workbook_add_format(wb.get());
     format_set_num_format(dateTime, "dd.mm.yyyy hh:mm:ss");
 
-    // widths in characters, from the longest text of each column
+    // widths in characters, from the longest text of each column: whole values, up to the
+    // widest column a sheet has
+    constexpr int kWidestColumn = 255;
     QList<int> width(cols.size());
     lxw_error e = LXW_NO_ERROR;
     for (int c = 0; c < cols.size() && !e; ++c) {
@@ -215,7 +217,7 @@ Outcome writeXlsx(QIODevice& out, const TableSource& table, const Heading& headi
     }
     if (e) return failed(lxwError(e));
     for (int c = 0; c < cols.size(); ++c)
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(width[c], 60), nullptr);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(width[c], kWidestColumn), nullptr);
     worksheet_freeze_panes(ws, 1, 0);
     if (!cols.isEmpty()) worksheet_autofilter(ws, 0, 0, lxw_row_t(rows), lxw_col_t(cols.size() - 1));
 

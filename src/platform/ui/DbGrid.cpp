@@ -2,13 +2,29 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/ui/ErrorDisplay.h"
+#include "platform/ui/WindowPlacement.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QtMath>
 
 namespace ui {
+
+namespace {
+
+// Qt's own measure of the room a title needs, sort indicator included when shown.
+class GridHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    int titleWidth(int section) const { return sectionSizeFromContents(section).width(); }
+};
+
+} // namespace
 
 // ---- DbGridModel
 
@@ -82,6 +98,11 @@ QString DbGridModel::displayText(int column, const QVariant& value) const {
     return value.toString();
 }
 
+const db::FieldDef* DbGridModel::fieldOf(int column) const {
+    if (!m_dataset || column < 0 || column >= m_fieldIndex.size() || m_fieldIndex[column] < 0) return nullptr;
+    return &m_dataset->fields().at(m_fieldIndex[column]);
+}
+
 QVariant DbGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_dataset || index.column() >= m_fieldIndex.size()) return {};
     const int f = m_fieldIndex[index.column()];
@@ -115,6 +136,7 @@ QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int r
 // ---- DbGrid
 
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(this)) {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -127,6 +149,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(th
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { widthChanged(column, width); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentChangedByView(current); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
@@ -145,10 +170,71 @@ void DbGrid::setColumns(const QList<DbGridColumn>& columns) {
     followDataset();
 }
 
+int DbGrid::designedWidth(int column) const {
+    const auto& cols = m_model->columns();
+    if (column < 0 || column >= cols.size()) return 0;
+    const DbGridColumn& col = cols[column];
+    int w = col.width > 0 ? designPixels(col.width, font()) : 0;
+    w = qMax(w, static_cast<const GridHeader*>(horizontalHeader())->titleWidth(column));
+    QString sample = col.sample;
+    if (const db::FieldDef* f = m_model->fieldOf(column);
+        sample.isEmpty() && f && f->type == db::FieldType::DateTime)
+        sample = QStringLiteral("00.00.0000 00:00:00");
+    if (!sample.isEmpty()) {
+        // a cell's text keeps a margin on each side, and the grid line takes a pixel
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const int text = qCeil(QFontMetricsF(font()).horizontalAdvance(sample)); // as the cell lays it out
+        w = qMax(w, text + 2 * margin + (showGrid() ? 1 : 0));
+    }
+    return w;
+}
+
+QSize DbGrid::sizeHint() const {
+    const int n = m_model->columnCount();
+    int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (!verticalHeader()->isHidden()) w += verticalHeader()->sizeHint().width();
+    // the last column as designed, not as stretched into the room it was given
+    for (int c = 0; c < n; ++c)
+        w += c == n - 1 ? designedWidth(c) : columnWidth(c);
+    return {w, QTableView::sizeHint().height()};
+}
+
 void DbGrid::applyWidths() {
     const auto& cols = m_model->columns();
-    for (int c = 0; c < cols.size(); ++c)
-        if (cols[c].width > 0 && columnWidth(c) != cols[c].width) setColumnWidth(c, cols[c].width);
+    m_applying = true;
+    for (int c = 0; c < cols.size(); ++c) {
+        const int w = m_userWidths.value(cols[c].field, designedWidth(c));
+        if (columnWidth(c) != w) setColumnWidth(c, w);
+    }
+    m_applying = false;
+}
+
+QString DbGrid::widthsKey() const {
+    if (objectName().isEmpty()) return {};
+    return QStringLiteral("Kolonlar/%1/%2").arg(windowKey(*window()), objectName());
+}
+
+void DbGrid::widthChanged(int column, int width) {
+    const auto& cols = m_model->columns();
+    // the last column only takes what the others leave
+    if (m_applying || column < 0 || column >= cols.size() - 1) return;
+    m_userWidths.insert(cols[column].field, width);
+    const QString key = widthsKey();
+    if (!key.isEmpty()) remember(key + u'/' + cols[column].field, width);
+}
+
+void DbGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (m_widthsLoaded) return;
+    // the window is known only now: widths are remembered per window
+    m_widthsLoaded = true;
+    const QString key = widthsKey();
+    if (key.isEmpty()) return;
+    for (const DbGridColumn& c : m_model->columns()) {
+        const QVariant w = rememberedValue(key + u'/' + c.field);
+        if (w.isValid() && w.toInt() > 0) m_userWidths.insert(c.field, w.toInt());
+    }
+    if (!m_userWidths.isEmpty()) applyWidths();
 }
 
 void DbGrid::followDataset() {

@@ -1,5 +1,7 @@
 #include "platform/ui/Modal.h"
 
+#include "platform/ui/WindowPlacement.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,8 +16,8 @@ ModalHook& hook() {
 } // namespace
 
 int execModal(QDialog& dialog) {
-    if (hook())
-        return hook()(dialog);
+    rememberPlacement(dialog);
+    if (hook()) return hook()(dialog);
     return dialog.exec();
 }
 

@@ -9,8 +9,9 @@ class QString;
 
 namespace ui {
 
-// Every modal window opens through here. A test installs a hook that drives the window
-// (types, presses, closes it) and returns the dialog's result instead of a real exec().
+// Every modal window opens through here, fitted to the screen or as the user last left it
+// (rememberPlacement). A test installs a hook that drives the window (types, presses, closes
+// it) and returns the dialog's result instead of a real exec().
 using ModalHook = std::function<int(QDialog& dialog)>;
 
 int execModal(QDialog& dialog);

@@ -13,6 +13,7 @@ PACKAGES=(
     fonts-liberation2 fonts-crosextra-carlito poppler-utils
     openssl
     libxlsxwriter-dev zlib1g-dev python3
+    desktop-file-utils
     xvfb xauth openbox
 )
 PACKAGES+=("$@")

@@ -15,6 +15,8 @@
 #include "reports/RaporKomutu.h"
 #include "reports/RaporLink.h"
 #include "schema/DataModule1.h"
+#include "schema/YedekPenceresi.h"
+#include "schema/Yedekleme.h"
 #include "startup/Baslangic.h"
 #include "startup/Guncelleme.h"
 #include "startup/KomutSatiri.h"
@@ -34,6 +36,9 @@ void KomutlariKaydet() {
     startup::KomutEkle(acquisition::GetirKomutu());
     startup::KomutEkle(reports::DisaAktarmaKomutu());
     startup::KomutEkle(history::GecmisDogrulamaKomutu());
+    startup::KomutEkle(schema::YedekKomutu());
+    startup::KomutEkle(schema::YedekKlasoruKomutu());
+    startup::KomutEkle(schema::GeriYuklemeKomutu());
 }
 
 } // namespace
@@ -41,9 +46,11 @@ void KomutlariKaydet() {
 int main(int argc, char* argv[]) {
     sys::resolveLocalZone();
     KomutlariKaydet();
-    // An unattended command needs no screen: it runs where no display exists (cron, ssh).
+    // An unattended command and the help need no screen: they run where no display exists
+    // (cron, ssh, a terminal).
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        if (startup::KomutBul(QString::fromLocal8Bit(argv[i]).section(u'=', 0, 0)))
+        if (startup::KomutBul(QString::fromLocal8Bit(argv[i]).section(u'=', 0, 0)) ||
+            std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-?") == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // Qt takes its own options (-reverse, -style...) out of the arguments; what follows "--"
@@ -109,6 +116,7 @@ int main(int argc, char* argv[]) {
         frmMain.TopluBeyannameGetirAc = [&frmMain, &dm] { acquisition::TopluBeyannameGetirAc(&frmMain, dm); };
         frmMain.RaporSistemiAc = [] { reports::RaporSisteminiAc(); };
         frmMain.HakkindaAc = [&frmMain] { HakkindaGoster(&frmMain); };
+        frmMain.VeritabaniYedekle = [&frmMain, &dm] { VeritabaniYedekle(&frmMain, dm); };
         frmMain.Goster();
         code = QApplication::exec();
     }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -434,6 +435,51 @@ private slots:
                  qPrintable(msgs.texts().first()));
         QVERIFY(!giris);
         QVERIFY(!dm.LogonOK);
+    }
+
+    // An installed program: its folder is not the user's to write and the package manager
+    // replaces it. A newer stored build is told, the start goes on to the login, and nothing
+    // is written: no updater beside the program, no question, nothing started.
+    void saltOkunurKlasordeYalnizBildirir() {
+        testing::TempDb db;
+        activKeyEkle(db, QByteArray(30, 'G'), 30, zaman(15, 7));
+        exeUpgradeEkle(db, QStringLiteral("TarvoAntrepo"), 6000, zaman(15, 2));
+        QTemporaryDir klasor;
+        dosyaYaz(klasor.filePath(kProgram), QByteArray(5000, 'P'), zaman(15, 30));
+        QFile::setPermissions(klasor.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        const QStringList once = QDir(klasor.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        // root may write anywhere: only another user sees the folder as it is
+        if (::geteuid() != 0) QVERIFY(!startup::ProgramKlasoruYazilabilir(klasor.path()));
+        QVERIFY(!startup::ProgramKlasoruYazilabilir(klasor.filePath(QStringLiteral("yok"))));
+
+        testing::MessageRecorder msgs;
+        int pencereler = 0;
+        ui::setModalHook([&](QDialog&) { return ++pencereler, int(QDialog::Rejected); });
+        Baslatilan baslatilan;
+        bool giris = false;
+        startup::Adimlar adimlar;
+        adimlar.guncellemeKontrol = [&](TDM1& dm) {
+            return startup::GuncellemeKontrolKlasorde(dm, klasor.path(), false);
+        };
+        adimlar.giris = [&](TDM1& dm) {
+            giris = true;
+            dm.LogonOK = true;
+        };
+        startup::BaglantiAyarlari ayar;
+        ayar.SunucuAdi = db.path();
+        TDM1 dm;
+        QCOMPARE(startup::BaslangicSirasi(dm, ayar, adimlar), int(startup::Devam));
+        ui::setModalHook({});
+        QVERIFY(giris);
+        QCOMPARE(pencereler, 0);
+        QVERIFY(baslatilan.istekler.isEmpty());
+        QCOMPARE(msgs.texts().size(), 1);
+        QVERIFY2(msgs.texts().first().startsWith(
+                     QStringLiteral("BİLGİ: TarvoAntrepo'nun yeni derlemesi var (sunucudaki sürüm 1.0: 6000 bytes, ")),
+                 qPrintable(msgs.texts().first()));
+        QCOMPARE(QDir(klasor.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), once);
+        QFile::setPermissions(klasor.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // The start-up entry works on the running program's folder.

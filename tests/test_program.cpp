@@ -46,6 +46,19 @@ private slots:
         QVERIFY2(s.cikti.startsWith(QStringLiteral("Kullanım: TarvoAntrepo")), qPrintable(s.cikti));
         QVERIFY(s.cikti.contains(QStringLiteral("--config DOSYA")));
         QVERIFY(mesajlar(s.hata).isEmpty());
+
+        // also in a terminal without a display (ssh, the manual page's maker)
+        QProcess p;
+        QProcessEnvironment env = o.ortam();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(program(), {QStringLiteral("--help")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QStringLiteral("Kullanım: TarvoAntrepo")));
     }
 
     void komutSatiriHatasi() {
@@ -69,21 +82,25 @@ private slots:
         QCOMPARE(mesajlar(s.hata), QStringList{sunucuYok(ini)});
     }
 
-    // --config first, then TarvoAntrepo.ini beside the program, then the user's folder.
+    // --config first, then TarvoAntrepo.ini beside the program, then the user's folder, then
+    // the site-wide file.
     void ayarDosyasiSirasi_data() {
         QTest::addColumn<bool>("secenek");
         QTest::addColumn<bool>("yaninda");
         QTest::addColumn<bool>("kullanici");
+        QTest::addColumn<bool>("site");
         QTest::addColumn<QString>("okunan");
-        QTest::newRow("--config wins") << true << true << true << "secenek";
-        QTest::newRow("beside the program next") << false << true << true << "yaninda";
-        QTest::newRow("user folder last") << false << false << true << "kullanici";
-        QTest::newRow("none: the user folder is named") << false << false << false << "kullanici";
+        QTest::newRow("--config wins") << true << true << true << true << "secenek";
+        QTest::newRow("beside the program next") << false << true << true << true << "yaninda";
+        QTest::newRow("user folder next") << false << false << true << true << "kullanici";
+        QTest::newRow("site file last") << false << false << false << true << "site";
+        QTest::newRow("none: the user folder is named") << false << false << false << false << "kullanici";
     }
     void ayarDosyasiSirasi() {
         QFETCH(bool, secenek);
         QFETCH(bool, yaninda);
         QFETCH(bool, kullanici);
+        QFETCH(bool, site);
         QFETCH(QString, okunan);
         Ortam o;
         // the program in a folder of its own, so that a file can lie beside it
@@ -94,7 +111,9 @@ private slots:
         const QMap<QString, QString> dosyalar{
             {QStringLiteral("secenek"), o.yol(QStringLiteral("secilen.ini"))},
             {QStringLiteral("yaninda"), o.yol(QStringLiteral("bin/TarvoAntrepo.ini"))},
-            {QStringLiteral("kullanici"), o.kullaniciAyari()}};
+            {QStringLiteral("kullanici"), o.kullaniciAyari()},
+            {QStringLiteral("site"), o.siteAyari()}};
+        if (site) dosyaYaz(dosyalar[QStringLiteral("site")], kSunucusuz);
         if (yaninda) dosyaYaz(dosyalar[QStringLiteral("yaninda")], kSunucusuz);
         if (kullanici) dosyaYaz(dosyalar[QStringLiteral("kullanici")], kSunucusuz);
         QStringList args;

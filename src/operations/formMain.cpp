@@ -235,6 +235,8 @@ void TfrmMain::menuleriKur() {
     };
     QMenu* program = menuBar()->addMenu(QStringLiteral("&Program"));
     program->addAction(eylem(QStringLiteral("Sabitler..."), [this] { calistir(AntSabitlerAc); }));
+    actYedekle = eylem(QStringLiteral("Veritabanını Yedekle…"), [this] { calistir(VeritabaniYedekle); });
+    program->addAction(actYedekle);
     program->addAction(eylem(QStringLiteral("Program Hakkında..."), [this] { calistir(HakkindaAc); }));
 
     QMenu* islemler = menuBar()->addMenu(QStringLiteral("İş&lemler"));

@@ -37,6 +37,7 @@ public:
     std::function<void()> AntSabitlerAc;
     std::function<void()> RaporSistemiAc;
     std::function<void()> HakkindaAc;
+    std::function<void()> VeritabaniYedekle; // "Veritabanını Yedekle…"
 
     // Shows the window as the program opens it: maximised on its screen's work area, or as the
     // user last left it.
@@ -77,6 +78,7 @@ public:
     QMenu* popup = nullptr;
     QAction* actDisaAktar = nullptr;
     QAction* actStokDurumu = nullptr;  // menu "Raporlar", F8
+    QAction* actYedekle = nullptr;
     TStokDurumuPaneli* stok = nullptr; // the "Stok Durumu" page
     QPushButton* btnStokPenceresi = nullptr;
     TGecmisPaneli* gecmis = nullptr; // the "Değişiklik Geçmişi" page

@@ -10,6 +10,16 @@
 
 namespace startup {
 
+QString siteConfigFile() {
+    const QString env = qEnvironmentVariable("TARVO_SITE_CONFIG");
+    if (!env.isEmpty()) return env;
+#ifdef Q_OS_WIN
+    return {};
+#else
+    return QStringLiteral("/etc/TarvoAntrepo/TarvoAntrepo.ini");
+#endif
+}
+
 QStringList configCandidates(const QString& explicitPath) {
     if (!explicitPath.isEmpty())
         return {explicitPath};
@@ -18,6 +28,8 @@ QStringList configCandidates(const QString& explicitPath) {
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!userDir.isEmpty())
         out << QDir(userDir).filePath(QStringLiteral("TarvoAntrepo/TarvoAntrepo.ini"));
+    if (const QString site = siteConfigFile(); !site.isEmpty())
+        out << site;
     return out;
 }
 
@@ -26,7 +38,8 @@ QString findConfigFile(const QString& explicitPath) {
     for (const auto& f : c)
         if (QFileInfo(f).isFile())
             return f;
-    return c.value(c.size() - 1);
+    // none: the user's own, the file a user would write
+    return explicitPath.isEmpty() ? c.value(1, c.value(0)) : explicitPath;
 }
 
 namespace {

@@ -21,8 +21,14 @@ struct BaglantiAyarlari {
     QString hata;         // what is wrong with the file (file name and line); empty when it was read
 };
 
+// The site-wide settings file an installed program reads after the user's own:
+// /etc/TarvoAntrepo/TarvoAntrepo.ini, or TARVO_SITE_CONFIG when set (tests, a second
+// installation); none on Windows.
+QString siteConfigFile();
+
 // Where the configuration is looked for, first match wins: --config FILE, then
-// TarvoAntrepo.ini beside the program, then the user's configuration folder.
+// TarvoAntrepo.ini beside the program, then the user's configuration folder, then the
+// site-wide file. When none exists, findConfigFile names the user's.
 QStringList configCandidates(const QString& explicitPath);
 QString findConfigFile(const QString& explicitPath);
 

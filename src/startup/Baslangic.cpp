@@ -74,6 +74,21 @@ void VeritabaniniHazirla(TDM1& dm) {
     history::ZincirBasiniHazirla(dm.TarvoDB);
 }
 
+int AyarlariDenetle(const BaglantiAyarlari& ayarlar) {
+    // a file that says something other than it seems is not guessed at
+    if (!ayarlar.hata.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("HATA: Bağlantı ayarları okunamadı. ") + ayarlar.hata);
+        return AyarHatasi;
+    }
+    if (ayarlar.SunucuAdi.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("HATA: Veritabanı sunucusu ayarlanmamış. Bağlantı ayarlarını [Baglanti] "
+                                       "bölümüne yazınız: %1")
+                            .arg(ayarlar.dosya));
+        return SunucuYok;
+    }
+    return Devam;
+}
+
 int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& adimlar) {
     // 1
     dm.Uyarlama = QStringLiteral("1.0");
@@ -87,19 +102,10 @@ int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& ad
     dm.DatabaseAdi = ayarlar.DatabaseAdi;
     dm.DatabaseKullanici = ayarlar.DatabaseKullanici;
     dm.DatabaseSifre = ayarlar.DatabaseSifre;
-    // a file that says something other than it seems is not guessed at
-    if (!ayarlar.hata.isEmpty()) {
-        ui::ShowMessage(QStringLiteral("HATA: Bağlantı ayarları okunamadı. ") + ayarlar.hata);
-        return AyarHatasi;
-    }
-    soap::Client::setDefaultTimeoutMs(ayarlar.WebZamanAsimi * 1000);
     // 3
-    if (dm.SunucuAdi.isEmpty()) {
-        ui::ShowMessage(QStringLiteral("HATA: Veritabanı sunucusu ayarlanmamış. Bağlantı ayarlarını [Baglanti] "
-                                       "bölümüne yazınız: %1")
-                            .arg(ayarlar.dosya));
-        return SunucuYok;
-    }
+    // the web services' wait holds from a readable file on, a server named or not
+    if (ayarlar.hata.isEmpty()) soap::Client::setDefaultTimeoutMs(ayarlar.WebZamanAsimi * 1000);
+    if (const int ayar = AyarlariDenetle(ayarlar); ayar != Devam) return ayar;
     // 4
     const QString baglantiKurulamadi =
         QStringLiteral("HATA: Veritabanı bağlantısı kurulamadı! Lütfen bağlantı ayarlarınızı kontrol ediniz...");

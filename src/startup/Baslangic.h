@@ -33,6 +33,10 @@ struct Adimlar {
 // main window may follow, otherwise the exit code of the program.
 int BaslangicSirasi(TDM1& dm, const BaglantiAyarlari& ayarlar, const Adimlar& adimlar);
 
+// Steps 1 to 3 on the settings as read: a file that could not be read, or no server in it,
+// is told (naming the file) and gives the exit code; Devam otherwise.
+int AyarlariDenetle(const BaglantiAyarlari& ayarlar);
+
 // Steps 5 to 9: columns, tables, upgrades, shared settings, warehouse settings row.
 void VeritabaniniHazirla(TDM1& dm);
 

@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <optional>
 
 namespace startup {
 
@@ -108,24 +110,42 @@ void GuncelleUpgradeCheck(TDM1& dm, const QString& programKlasoru) {
     ui::ShowMessage(QStringLiteral("\"%1\" uygulamasının yeni derlemesi indirildi.").arg(GuncelleDosyaAdi()));
 }
 
-YeniDerleme YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
-    const DosyaBilgisi yerel = DosyaBoyuHesapla(QDir(programKlasoru).filePath(ProgramDosyaAdi()));
+namespace {
 
+struct SaklananDerleme {
+    qint64 boyu = 0;
+    QDateTime tarihi;
+    QString surumu;
+};
+
+// The stored build when it differs from the program file in the folder.
+std::optional<SaklananDerleme> FarkliDerleme(TDM1& dm, const DosyaBilgisi& yerel) {
     db::Dataset& eu = dm.DsExeUpgrade;
     eu.close();
     eu.setParam(QStringLiteral("NAME"), kProgramKaydi);
     eu.open();
     if (eu.isEmpty()) {
         eu.close();
-        return YeniDerleme::Yok;
+        return std::nullopt;
     }
     eu.first();
-    const qint64 boyu = eu.field(QStringLiteral("EXESIZE")).asLargeInt();
-    const QDateTime tarihi = eu.field(QStringLiteral("EXEDATETIME")).asDateTime();
+    SaklananDerleme d{eu.field(QStringLiteral("EXESIZE")).asLargeInt(),
+                      eu.field(QStringLiteral("EXEDATETIME")).asDateTime(),
+                      eu.value(QStringLiteral("VERSION")).toString().trimmed()};
     eu.close();
+    const bool farkli = (d.boyu > 100 && d.boyu != yerel.boyu) || !TarihlerEsit(yerel.tarihi, d.tarihi);
+    if (!farkli) return std::nullopt;
+    return d;
+}
 
-    const bool farkli = (boyu > 100 && boyu != yerel.boyu) || !TarihlerEsit(yerel.tarihi, tarihi);
-    if (!farkli) return YeniDerleme::Yok;
+} // namespace
+
+YeniDerleme YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
+    const DosyaBilgisi yerel = DosyaBoyuHesapla(QDir(programKlasoru).filePath(ProgramDosyaAdi()));
+    const std::optional<SaklananDerleme> saklanan = FarkliDerleme(dm, yerel);
+    if (!saklanan) return YeniDerleme::Yok;
+    const qint64 boyu = saklanan->boyu;
+    const QDateTime& tarihi = saklanan->tarihi;
 
     const QStringList satirlar{
         QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
@@ -150,7 +170,31 @@ YeniDerleme YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru) {
     return YeniDerleme::GuncelleyiciBasladi;
 }
 
-int GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru) {
+bool ProgramKlasoruYazilabilir(const QString& programKlasoru) {
+#ifdef TARVO_PAKET
+    Q_UNUSED(programKlasoru)
+    return false;
+#else
+    return QFileInfo(programKlasoru).isWritable();
+#endif
+}
+
+void YeniDerlemeBildir(TDM1& dm, const QString& programKlasoru) {
+    const DosyaBilgisi yerel = DosyaBoyuHesapla(QDir(programKlasoru).filePath(ProgramDosyaAdi()));
+    const std::optional<SaklananDerleme> saklanan = FarkliDerleme(dm, yerel);
+    if (!saklanan) return;
+    const QString surum = saklanan->surumu.isEmpty() ? QString() : QStringLiteral(" %1").arg(saklanan->surumu);
+    ui::ShowMessage(QStringLiteral("BİLGİ: TarvoAntrepo'nun yeni derlemesi var (sunucudaki sürüm%1: %2 bytes, %3). "
+                                   "Program bu bilgisayara kurulu olduğundan kendini güncelleyemez; yeni derlemeyi "
+                                   "sistem yöneticiniz kurar.")
+                        .arg(surum, QString::number(saklanan->boyu), tarihMetni(saklanan->tarihi)));
+}
+
+int GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru, bool yazilabilir) {
+    if (!yazilabilir) {
+        YeniDerlemeBildir(dm, programKlasoru);
+        return Devam;
+    }
     GuncelleUpgradeCheck(dm, programKlasoru);
     switch (YeniDerlemeKontrol(dm, programKlasoru)) {
     case YeniDerleme::Yok:
@@ -164,7 +208,8 @@ int GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru) {
 }
 
 int GuncellemeKontrol(TDM1& dm) {
-    return GuncellemeKontrolKlasorde(dm, QCoreApplication::applicationDirPath());
+    const QString klasor = QCoreApplication::applicationDirPath();
+    return GuncellemeKontrolKlasorde(dm, klasor, ProgramKlasoruYazilabilir(klasor));
 }
 
 } // namespace startup

@@ -32,9 +32,19 @@ enum class YeniDerleme {
 // Compares the program file with the stored build and offers the update.
 YeniDerleme YeniDerlemeKontrol(TDM1& dm, const QString& programKlasoru);
 
-// Both checks on the given program folder. Returns startup::Devam to go on, otherwise the
-// exit code (GuncellemeBasladi, GuncelleyiciBaslatilamadi).
-int GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru);
+// Whether the program folder is the user's to write, so that the updater may replace the
+// program there: not in a program installed by the package manager (which replaces it), nor
+// where the folder cannot be written.
+bool ProgramKlasoruYazilabilir(const QString& programKlasoru);
+
+// In a folder that is not the user's to write: tells the user that a newer build exists (the
+// stored version) when the stored build differs, and writes nothing anywhere.
+void YeniDerlemeBildir(TDM1& dm, const QString& programKlasoru);
+
+// Both checks on the given program folder; in one that cannot be written only the notice.
+// Returns startup::Devam to go on, otherwise the exit code (GuncellemeBasladi,
+// GuncelleyiciBaslatilamadi).
+int GuncellemeKontrolKlasorde(TDM1& dm, const QString& programKlasoru, bool yazilabilir = true);
 
 // Start-up step 10 on the running program's folder.
 int GuncellemeKontrol(TDM1& dm);

@@ -17,7 +17,9 @@ const QList<Secenek>& secenekler() {
          {},
          QStringLiteral("DOSYA"),
          QStringLiteral("Bağlantı ayarları dosyası. Verilmezse programın yanındaki TarvoAntrepo.ini, o da "
-                        "yoksa ~/.config/TarvoAntrepo/TarvoAntrepo.ini okunur.")},
+                        "yoksa ~/.config/TarvoAntrepo/TarvoAntrepo.ini, o da yoksa sitenin ortak dosyası "
+                        "%1 okunur.")
+             .arg(siteConfigFile())},
         {QStringLiteral("--help"), QStringLiteral("-h"), {}, QStringLiteral("Bu yardımı gösterir ve çıkar.")},
     };
     return s;
@@ -94,7 +96,9 @@ KomutSatiri KomutSatiriniOku(const QStringList& args) {
         return k;
     }
     if (k.komut && !k.yardim) {
-        if (k.giris.isEmpty())
+        if (k.komut->dosyada && !k.giris.isEmpty())
+            k.hata = QStringLiteral("%1 kullanıcı adı ve şifre almaz.").arg(k.komut->secenek);
+        else if (k.giris.isEmpty() && !k.komut->dosyada)
             k.hata = QStringLiteral("%1 için kullanıcı adı gerekir.").arg(k.komut->secenek);
         else if (k.komut->denetle)
             k.hata = k.komut->denetle(k.komutArgumanlari);
@@ -127,7 +131,8 @@ QString KomutSatiriYardimi() {
         for (const QString& d : k.degerAdlari)
             satir += u' ' + d;
         if (!k.kullanim.isEmpty()) satir += u' ' + k.kullanim;
-        t += satir + QStringLiteral(" kullanıcı [şifre]\n      ") + k.aciklama + u'\n';
+        if (!k.dosyada) satir += QStringLiteral(" kullanıcı [şifre]");
+        t += satir + QStringLiteral("\n      ") + k.aciklama + u'\n';
     }
     t += QStringLiteral(
              "\nKomutlar pencere açmaz; her kalem için standart çıktıya bir satır, mesajları standart\n"

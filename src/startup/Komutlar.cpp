@@ -44,8 +44,33 @@ void KomutlariTemizle() {
     kayit().clear();
 }
 
+namespace {
+
+// The command's work; an exception ends it as failed with its text.
+int isiYap(const std::function<int()>& is, QTextStream& out) {
+    try {
+        const int sonuc = is();
+        out.flush();
+        return sonuc;
+    } catch (const db::DbError& e) {
+        out.flush();
+        ui::ShowMessage(QStringLiteral("HATA: ") + e.message());
+    } catch (const std::exception& e) {
+        out.flush();
+        ui::ShowMessage(QStringLiteral("HATA: ") + QString::fromUtf8(e.what()));
+    }
+    return KomutBasarisiz;
+}
+
+} // namespace
+
 int KomutCalistir(TDM1& dm, const BaglantiAyarlari& ayarlar, const Komut& komut, const KomutArgumanlari& args,
                   const QStringList& giris, QTextStream& out) {
+    if (komut.dosyada) {
+        const int ayar = AyarlariDenetle(ayarlar);
+        if (ayar != Devam) return ayar;
+        return isiYap([&] { return komut.dosyada(ayarlar, args, out); }, out);
+    }
     QString kullanici = giris.value(0);
     QString sifre = giris.value(1);
     if (giris.size() == 1 && qEnvironmentVariableIsSet(kSifreDegiskeni))
@@ -66,18 +91,7 @@ int KomutCalistir(TDM1& dm, const BaglantiAyarlari& ayarlar, const Komut& komut,
     const int baslangic = BaslangicSirasi(dm, ayarlar, adimlar);
     if (baslangic != Devam) return baslangic;
 
-    try {
-        const int sonuc = komut.calistir(dm, args, out);
-        out.flush();
-        return sonuc;
-    } catch (const db::DbError& e) {
-        out.flush();
-        ui::ShowMessage(QStringLiteral("HATA: ") + e.message());
-    } catch (const std::exception& e) {
-        out.flush();
-        ui::ShowMessage(QStringLiteral("HATA: ") + QString::fromUtf8(e.what()));
-    }
-    return KomutBasarisiz;
+    return isiYap([&] { return komut.calistir(dm, args, out); }, out);
 }
 
 } // namespace startup

@@ -37,6 +37,10 @@ struct Komut {
     // ui::ShowMessage (standard error). Returns KomutTamam or KomutBasarisiz; an exception
     // ends the command as failed with its text.
     std::function<int(TDM1&, const KomutArgumanlari&, QTextStream& out)> calistir;
+    // A command on the database file itself (--restore) runs this instead: no start-up, no
+    // login (it needs the file to itself, and whoever may write the file may replace it);
+    // given the settings once they are read and name a database.
+    std::function<int(const BaglantiAyarlari&, const KomutArgumanlari&, QTextStream& out)> dosyada;
 };
 
 enum KomutCikisi : int { KomutTamam = 0, KomutBasarisiz = 1, KomutKullanimHatasi = 2 };
@@ -56,6 +60,7 @@ void KomutlariTemizle(); // tests
 // Runs a command after start-up (no update question) and the login of giris: the user name,
 // then the password or, with the user name alone, TARVO_SIFRE. Returns the exit code: the
 // command's, KomutKullanimHatasi without a login, or start-up's code when that ends it.
+// A command on the database file (dosyada) gets only the settings' checks of start-up.
 int KomutCalistir(TDM1& dm, const BaglantiAyarlari& ayarlar, const Komut& komut, const KomutArgumanlari& args,
                   const QStringList& giris, QTextStream& out);
 

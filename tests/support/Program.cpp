@@ -16,6 +16,7 @@ Ortam::Ortam() {
     QDir(m_dir.path()).mkpath(QStringLiteral("home"));
     QDir(m_dir.path()).mkpath(QStringLiteral("config/TarvoAntrepo"));
     QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("site"));
     QFile::setPermissions(yol(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -25,6 +26,7 @@ QProcessEnvironment Ortam::ortam() const {
     env.insert(QStringLiteral("HOME"), yol(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), yol(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), yol(QStringLiteral("run")));
+    env.insert(QStringLiteral("TARVO_SITE_CONFIG"), siteAyari());
     env.remove(QStringLiteral("TARVO_SIFRE"));
     for (auto it = m_ek.begin(); it != m_ek.end(); ++it)
         env.insert(it.key(), it.value());

@@ -25,6 +25,9 @@ public:
     Ortam();
     QString yol(const QString& ad) const { return m_dir.filePath(ad); }
     QString kullaniciAyari() const { return yol(QStringLiteral("config/TarvoAntrepo/TarvoAntrepo.ini")); }
+    // The site-wide file the program reads after the user's (TARVO_SITE_CONFIG), here rather
+    // than the machine's /etc/TarvoAntrepo.
+    QString siteAyari() const { return yol(QStringLiteral("site/TarvoAntrepo.ini")); }
     // Extra environment for the processes started from now on (e.g. TARVO_SIFRE).
     void ortamaEkle(const QString& ad, const QString& deger) { m_ek.insert(ad, deger); }
     QProcessEnvironment ortam() const;

@@ -27,6 +27,7 @@
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/FieldForm.h"
 #include "reports/DisaAktarmaKomutu.h"

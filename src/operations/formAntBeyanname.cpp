@@ -238,7 +238,6 @@ QWidget* TfrmAntBeyanname::satirlariKur() {
         {QStringLiteral("NETKG"), QStringLiteral("Net KG"), 80},
     });
     grdHareket->setDataset(&m_dm.AQANT_Hareket);
-    grdHareket->setTabKeyNavigation(false); // Tab goes on to the item commands
     l->addWidget(grdHareket, 1);
     auto* dugmeler = new QHBoxLayout;
     btnYeniSatir = new QPushButton(QStringLiteral("Yeni S&atır"), grpSatirlar);
@@ -266,7 +265,6 @@ QWidget* TfrmAntBeyanname::teminatlariKur() {
         {QStringLiteral("TEMINATTUTARI"), QStringLiteral("Tutar"), 90},
     });
     grdTeminat->setDataset(&m_dm.AQANT_Teminat);
-    grdTeminat->setTabKeyNavigation(false);
     l->addWidget(grdTeminat, 1);
     auto* dugmeler = new QHBoxLayout;
     // the letters the item commands beside them leave free

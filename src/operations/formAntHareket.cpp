@@ -52,7 +52,6 @@ QGroupBox* bolum(QWidget* parent, const QString& baslik, ui::DbGrid*& grid, cons
     const QFontMetrics fm(grid->horizontalHeader()->font());
     grid->setDataset(ds);
     grid->setColumns(kolonlar);
-    grid->setTabKeyNavigation(false); // Tab goes on to the section's commands
     grid->setMinimumHeight(fm.height() * 8);
     yatay->addWidget(grid, 1);
     auto* dikey = new QVBoxLayout;

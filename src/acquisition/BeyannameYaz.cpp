@@ -89,7 +89,7 @@ public:
         db::RecordedWrite yazma(m_c, m_tanim.baseTable());
         m_c.execute(b.sql, degerler);
         if (!anahtarOku && !yazma.recorded()) return {};
-        const QVariant yeni = m_c.scalar(m_c.dialect().identityQuery());
+        const QVariant yeni = m_c.lastInsertedKey();
         if (yeni.isNull())
             throw db::DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_tanim.baseTable()),
                               b.sql);

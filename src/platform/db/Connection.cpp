@@ -210,6 +210,8 @@ void Connection::openWith(Backend backend, const QString& driver, const QString&
         }
     }
     if (backend == Backend::Sqlite) {
+        // looked up once: every statement asks for it
+        m_sqliteHandle = sqliteHandleOf(database());
         // Text compares as the site's SQL Server compares it where this connection can be given
         // the collation; the dialect then declares and names it. Elsewhere (another driver,
         // or Qt's driver with an SQLite of its own) text compares by its bytes.
@@ -316,6 +318,7 @@ void Connection::openOdbc(const QString& odbcConnectionString, Backend dialectBa
 }
 
 void Connection::close() {
+    m_sqliteHandle = nullptr;
     m_sqlitePath.clear(); // the next open may be of another server
     m_statementTexts.clear(); // the next open may have another dialect
     if (m_sqliteStatements) m_sqliteStatements->clear();
@@ -561,7 +564,7 @@ void Connection::refuseUnrecordedWrite(const QString& sql) const {
 }
 
 sqlite3* Connection::sqliteHandle() const {
-    return sqliteHandleOf(database());
+    return m_sqliteHandle;
 }
 
 std::unique_ptr<SqliteCursor> Connection::runOnSqlite(const QString& sql, const QVariantList& params) {
@@ -604,6 +607,14 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     QVariant v = q.next() ? q.value(0) : QVariant();
     if (q.lastError().isValid()) throw serverError(q.lastError(), q.lastQuery());
     return v;
+}
+
+QVariant Connection::lastInsertedKey() {
+    if (sqlite3* handle = sqliteHandle()) {
+        const qint64 key = SqliteCursor::lastInsertRowid(handle);
+        return key == 0 ? QVariant() : QVariant(qlonglong(key));
+    }
+    return scalar(m_dialect->identityQuery());
 }
 
 DbError Connection::serverError(const QSqlError& e, const QString& statement) const {

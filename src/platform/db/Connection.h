@@ -121,6 +121,9 @@ public:
     int execute(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or null when there is none. Throws DbError.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The key the last insert on this connection gave its row (the dialect's identity query;
+    // on SQLite asked of the connection itself, without a statement).
+    QVariant lastInsertedKey();
 
     // Every statement text, as sent, goes through this before it runs (support and tests).
     std::function<void(const QString&)> statementObserver;
@@ -150,6 +153,7 @@ private:
     QSqlDatabase m_server;
     QString m_connectionString;
     QString m_sqlitePath; // the database file, on SQLite
+    sqlite3* m_sqliteHandle = nullptr; // SQLite's own, when this program may use it
     TextColumns m_collatedColumns;
     std::unique_ptr<Dialect> m_dialect;
     bool m_inTransaction = false;

@@ -756,7 +756,6 @@ void Dataset::post() {
         return;
     if (m_baseTable.isEmpty() || keyIndex() < 0)
         throw DbError(QStringLiteral("%1: yazılacak tablo tanımlı değil").arg(objectName()));
-    const Dialect& dialect = m_connection->dialect();
     const int k = keyIndex();
     if (m_state == State::Insert) {
         QStringList cols, marks;
@@ -777,7 +776,7 @@ void Dataset::post() {
         m_connection->execute(sql, values);
         QVariant key = m_buffer[k];
         if (!m_changed[k]) { // the server numbered the row
-            key = m_connection->scalar(dialect.identityQuery());
+            key = m_connection->lastInsertedKey();
         }
         if (key.isNull())
             throw DbError(QStringLiteral("%1: yeni kaydın numarası okunamadı").arg(m_baseTable), sql);

@@ -16,6 +16,9 @@ namespace db {
 bool SqliteCursor::sharesDriverLibrary() {
     return false;
 }
+qint64 SqliteCursor::lastInsertRowid(sqlite3*) {
+    return 0;
+}
 SqliteStatementCache::~SqliteStatementCache() = default;
 void SqliteStatementCache::clear() {}
 SqliteCursor::SqliteCursor(sqlite3*, const QString& text, const QVariantList&, SqliteStatementCache*)
@@ -210,6 +213,10 @@ int driverLibraryIsOurs() {
 
 } // namespace
 
+qint64 SqliteCursor::lastInsertRowid(sqlite3* db) {
+    return qint64(sqlite3_last_insert_rowid(db));
+}
+
 bool SqliteCursor::sharesDriverLibrary() {
     static int shared = -1; // asked again until the driver is loaded
     if (shared < 0) shared = driverLibraryIsOurs();
@@ -236,12 +243,19 @@ void SqliteStatementCache::give(const QString& text, sqlite3_stmt* statement) {
     sqlite3_clear_bindings(statement);
     // texts built from a user's filters vary: keep a bounded number, and of the statements
     // without values (mostly one-off schema work) only the reading ones
-    if (m_free.contains(text) || m_free.size() >= 64 ||
-        (sqlite3_bind_parameter_count(statement) == 0 && !sqlite3_stmt_readonly(statement))) {
+    if (sqlite3_bind_parameter_count(statement) == 0 && !sqlite3_stmt_readonly(statement)) {
         sqlite3_finalize(statement);
         return;
     }
-    m_free.insert(text, statement);
+    // one look-up of the text: every statement run passes here
+    const qsizetype before = m_free.size();
+    sqlite3_stmt*& slot = m_free[text];
+    if (slot || before >= 64) {
+        if (!slot) m_free.remove(text);
+        sqlite3_finalize(statement);
+        return;
+    }
+    slot = statement;
 }
 
 SqliteCursor::SqliteCursor(sqlite3* db, const QString& text, const QVariantList& values,

@@ -49,6 +49,8 @@ public:
     // Whether this program's SQLite library is the one Qt's SQLite driver runs on: only then
     // may a handle of the driver be used with it. False where the program is built without it.
     static bool sharesDriverLibrary();
+    // The rowid the connection's last insert gave (0: none yet).
+    static qint64 lastInsertRowid(sqlite3* db);
 
     // The text has '?' markers, one per value. Throws DbError with the server's message.
     // With a cache, the statement is taken from it and given back when the cursor ends.

@@ -42,7 +42,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTextStream>
 
 using testing::gecmis;
@@ -436,6 +438,7 @@ private slots:
     void theEditorsHistory() {
         const int islem = islemEkle(QStringLiteral("T1"), 57);
         const int baska = islemEkle(QStringLiteral("T2"), 58);
+        const int kalem = id(QStringLiteral("SELECT ANTHAREKETID FROM ANT_HAREKET WHERE ANTBEYANNAMEID = %1").arg(islem));
         girisYap();
         listede(baska);
         m_dm->AQANT_Beyanname.edit();
@@ -457,17 +460,35 @@ private slots:
         QString baslik;
         modal.then<TfrmIslemGecmisi>([&](TfrmIslemGecmisi& frm) {
             baslik = frm.windowTitle();
-            const db::Dataset& ds = frm.dsGecmis;
+            db::Dataset& ds = frm.dsGecmis;
             for (int r = 0; r < ds.recordCount(); ++r)
-                gorulen << ds.valueAt(r, ds.fieldIndex(QStringLiteral("TABLOSTR"))).toString() + u' ' +
-                               ds.valueAt(r, ds.fieldIndex(QStringLiteral("ISLEMSTR"))).toString() + u' ' +
-                               ds.valueAt(r, ds.fieldIndex(QStringLiteral("KOLON"))).toString();
+                gorulen << ds.valueAt(r, ds.fieldIndex(QStringLiteral("DEGISIKLIKLERSTR"))).toString();
             QCOMPARE(frm.grid->gridModel()->rowCount(), ds.recordCount());
+            // under the list, the current row's columns: the newest save's one
+            const auto alanlar = [&] {
+                QStringList out;
+                for (int r = 0; r < frm.tblAlanlar->rowCount(); ++r) {
+                    QStringList h;
+                    for (int k = 0; k < frm.tblAlanlar->columnCount(); ++k)
+                        h << frm.tblAlanlar->item(r, k)->text();
+                    out << h.join(u'|');
+                }
+                return out;
+            };
+            QCOMPARE(alanlar(), QStringList{QStringLiteral("İşlem|%1|Güncelleme|NETKG||1200.00").arg(islem)});
+            // the item's delete: every value of each of its rows, children first
+            QTest::keyClick(frm.grid, Qt::Key_Down);
+            const QStringList silinen = alanlar();
+            QVERIFY2(silinen.size() > 10, qPrintable(silinen.join(u'\n')));
+            QVERIFY(silinen.first().startsWith(QStringLiteral("Özet Beyan|")));
+            QVERIFY(silinen.last().startsWith(QStringLiteral("Kalem|")));
+            QVERIFY(silinen.contains(QStringLiteral("Kalem|%1|Silme|GTIP|8471.30.00.00|").arg(kalem)));
+            QTest::keyClick(frm.grid, Qt::Key_Up);
             bool ctrlE = false;
             for (QAction* a : frm.grid->actions())
                 ctrlE = ctrlE || a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_E);
             QVERIFY(ctrlE);
-            frm.resize(1500, 480);
+            frm.resize(1300, 560);
             ekranGoruntusu(frm, QStringLiteral("gecmis-islem.png"));
         });
         editorAc(false);
@@ -475,13 +496,17 @@ private slots:
         QCOMPARE(modal.pending(), 0);
         QCOMPARE(baslik, QStringLiteral("Değişiklik Geçmişi - Dosya 2024/000057"));
         // newest first: the second save, the item's delete (its rows before it), the first save
-        QCOMPARE(gorulen,
-                 (QStringList{"İşlem Güncelleme NETKG",      "Kalem Silme BRUTKG",     "Kalem Silme GTIP",
-                              "Kalem Silme KALEMSIRANO",    "Kalem Silme ANTBEYANNAMEID", "Açma Silme ACMAMIKTARI",
-                              "Açma Silme ACILACAKBEYANNAMENUMARASI", "Açma Silme ANTHAREKETID",
-                              "Özet Beyan Silme OZETBEYANNO", "Özet Beyan Silme ANTHAREKETID",
-                              "Özet Beyan Silme OZETBEYANNO", "Özet Beyan Silme ANTHAREKETID",
-                              "İşlem Güncelleme ACIKLAMA",  "İşlem Güncelleme BRUTKG"}));
+        QCOMPARE(gorulen.size(), 3);
+        QCOMPARE(gorulen[0], QStringLiteral("İşlem %1 güncellendi (NETKG: (boş) → 1200.00)").arg(islem));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Özet Beyan \\d+ silindi; Özet Beyan \\d+ silindi; Açma \\d+ "
+                                                   "silindi; Kalem %1 silindi$")
+                                        .arg(kalem))
+                     .match(gorulen[1])
+                     .hasMatch(),
+                 qPrintable(gorulen[1]));
+        QCOMPARE(gorulen[2],
+                 QStringLiteral("İşlem %1 güncellendi (BRUTKG: 1234.50 → 1300.00, ACIKLAMA: (boş) → TARTIM FARKI)")
+                     .arg(islem));
 
         // deleted, the operation's history reads the same, and more
         listede(islem);
@@ -539,7 +564,10 @@ private slots:
         QTest::keyClick(p.grid, Qt::Key_F7);
         QCOMPARE(p.dsGecmis.recordCount(), hepsi);
         QCOMPARE(p.lblSatir->text(), QStringLiteral("Satır: %1").arg(hepsi));
-        QCOMPARE(p.dsGecmis.value(QStringLiteral("ISLEMSTR")).toString(), QStringLiteral("Silme")); // newest first
+        // newest first
+        QVERIFY2(p.dsGecmis.value(QStringLiteral("DEGISIKLIKLERSTR")).toString().endsWith(
+                     QStringLiteral("; İşlem %1 silindi").arg(islem)),
+                 qPrintable(p.dsGecmis.value(QStringLiteral("DEGISIKLIKLERSTR")).toString()));
         QCOMPARE(p.cbKullanici->itemText(0), QStringLiteral("Tümü"));
 
         // by user: AHMET's one change
@@ -548,7 +576,9 @@ private slots:
         p.cbKullanici->setCurrentIndex(ahmet);
         emit p.cbKullanici->activated(ahmet);
         QCOMPARE(p.dsGecmis.recordCount(), 1);
-        QCOMPARE(p.dsGecmis.value(QStringLiteral("YENIDEGER")).toString(), QStringLiteral("AHMET'İN NOTU"));
+        QCOMPARE(p.tblAlanlar->rowCount(), 1);
+        QCOMPARE(p.tblAlanlar->item(0, 3)->text(), QStringLiteral("ACIKLAMA"));
+        QCOMPARE(p.tblAlanlar->item(0, 5)->text(), QStringLiteral("AHMET'İN NOTU"));
         QCOMPARE(p.dsGecmis.value(QStringLiteral("DOSYANOSTR")).toString(), QStringLiteral("2024/000058"));
         p.cbKullanici->setCurrentIndex(0);
 
@@ -595,8 +625,8 @@ private slots:
             basliklar << k.title;
         QVERIFY(csv.size() > hepsi);
         QCOMPARE(csv.at(csv.size() - hepsi - 1), basliklar);
-        QCOMPARE(csv.last().at(basliklar.indexOf(QStringLiteral("Eski Değer"))), QStringLiteral("1234.50"));
-        QCOMPARE(csv.last().at(basliklar.indexOf(QStringLiteral("Yeni Değer"))), QStringLiteral("1300.00"));
+        QCOMPARE(csv.last().at(basliklar.indexOf(QStringLiteral("Değişiklikler"))),
+                 QStringLiteral("İşlem %1 güncellendi (BRUTKG: 1234.50 → 1300.00)").arg(islem));
         QCOMPARE(csv.last().at(basliklar.indexOf(QStringLiteral("Kullanıcı"))), QStringLiteral("ADMIN"));
 
         ekranGoruntusu(w, QStringLiteral("gecmis-sayfasi.png"));

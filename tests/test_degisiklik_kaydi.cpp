@@ -1,5 +1,6 @@
-// The history of the register as it is written: one row per changed column in the transaction of
-// the change, chained by hashes, refused writes that would bypass it, and --verify-history.
+// The history of the register as it is written: one row per operation and transaction, holding
+// every changed column of the rows written, in the transaction of the change, chained by
+// hashes; refused writes that would bypass it, and --verify-history.
 #include "support/BeyannameDosyasi.h"
 #include "support/GecmisKayitlari.h"
 #include "support/Program.h"
@@ -17,11 +18,13 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Rows.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Sha256.h"
 #include "schema/DataModule1.h"
 #include "schema/WarehouseTables.h"
 #include "startup/Baslangic.h"
 #include "startup/Kripto.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
@@ -39,7 +42,8 @@ QDateTime mart(int gun, int saat = 10) {
 }
 
 const db::TableDef& gecmisTablosu(const QString& ad) {
-    for (const auto& t : schema::historyTables())
+    static const QList<db::TableDef> tablolar = schema::historyTables(db::Backend::SqlServer);
+    for (const auto& t : tablolar)
         if (t.name == ad) return t;
     qFatal("no table %s", qPrintable(ad));
 }
@@ -95,8 +99,13 @@ class DegisiklikKaydiTest : public QObject {
 
     db::Connection& c() { return m_dm->TarvoDB; }
     int gecmisSayisi() { return say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK")); }
+    // The chain's end: the last number the table's sequence gave, and the last row's hash.
     QString zincirBasi() {
-        return satirlar(c(), QStringLiteral("SELECT SONSIRA, COALESCE(SONOZET, '') FROM ANT_DEGISIKLIKZINCIR")).value(0).toString();
+        return satirlar(c(), QStringLiteral("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
+                                            "'ANT_DEGISIKLIK'), 0) || '|' || COALESCE((SELECT OZET FROM ANT_DEGISIKLIK "
+                                            "ORDER BY DEGISIKLIKID DESC LIMIT 1), '')"))
+            .value(0)
+            .toString();
     }
 
     // ADMIN, logged in: from now on the changes are recorded.
@@ -213,18 +222,105 @@ private slots:
         sys::Clock::setFixed({});
     }
 
-    // Start-up creates the history, its indexes and the chain's head; a second start changes
-    // nothing. A head lost from a database whose history has rows follows its last row.
+    // The history's text reads back as written, whatever the values hold, and is ASCII; a text
+    // of another form reads as nothing.
+    void theTextReadsBackAsWritten() {
+        const QString ozel = QStringLiteral("\"tırnak\" \\ ters; ÇĞİÖŞÜ çğıöşü € \u0001\u001f\u007f\u00a0 "
+                                            "\u202e \U0001F600 son");
+        const QList<history::SatirDegisikligi> satirlar{
+            {QStringLiteral("ANT_BEYANNAME"), 7, history::kGuncelleme,
+             {{QStringLiteral("ACIKLAMA"), QStringLiteral(""), ozel},
+              {QStringLiteral("BRUTKG"), QStringLiteral("1234.50"), QString()}}},
+            {QStringLiteral("ANT_HAREKET"), 12, history::kEkleme, {{QStringLiteral("GTIP"), QString(), ozel}}},
+            {QStringLiteral("ANT_TEMINAT"), 3, history::kSilme, {}},
+            {QStringLiteral("ANT_SABITLER"), QVariant(), history::kSilme,
+             {{QStringLiteral("RAPORLINK"), QStringLiteral("x"), QString()}}},
+        };
+        const QByteArray metin = history::DegisikliklerMetni(satirlar);
+        for (const char ch : metin)
+            QVERIFY2(uchar(ch) >= 0x20 && uchar(ch) < 0x7f, metin.constData());
+        const QList<history::SatirDegisikligi> okunan = history::DegisiklikleriCoz(QString::fromLatin1(metin));
+        QCOMPARE(okunan.size(), satirlar.size());
+        for (int i = 0; i < satirlar.size(); ++i) {
+            QCOMPARE(okunan[i].tablo, satirlar[i].tablo);
+            QCOMPARE(okunan[i].anahtar.isNull(), satirlar[i].anahtar.isNull());
+            QCOMPARE(okunan[i].anahtar.toLongLong(), satirlar[i].anahtar.toLongLong());
+            QCOMPARE(okunan[i].islem, satirlar[i].islem);
+            QCOMPARE(okunan[i].alanlar, satirlar[i].alanlar);
+            // null and empty apart (QString's == takes them for one)
+            for (int k = 0; k < satirlar[i].alanlar.size(); ++k) {
+                QCOMPARE(okunan[i].alanlar[k].eski.isNull(), satirlar[i].alanlar[k].eski.isNull());
+                QCOMPARE(okunan[i].alanlar[k].yeni.isNull(), satirlar[i].alanlar[k].yeni.isNull());
+            }
+        }
+        for (const QString& bozuk : {QStringLiteral("[[\"ANT_HAREKET\",1,\"E\"]]"),
+                                     QStringLiteral("[[\"ANT_HAREKET\",1,\"E\",[[\"A\",\"1\",\"2\"]]]]"),
+                                     QStringLiteral("[[\"ANT_HAREKET\",1,\"G\",[[\"A\",\"1\"]]]]"), QStringLiteral("{")})
+            QVERIFY2(history::DegisiklikleriCoz(bozuk).isEmpty(), qPrintable(bozuk));
+    }
+
+    // The hash is SHA-256 whatever computes it: the program's agrees with Qt's at every length
+    // around the algorithm's blocks.
+    void theHashIsSha256_data() {
+        QTest::addColumn<int>("uzunluk");
+        for (int n : {0, 1, 55, 56, 63, 64, 65, 119, 120, 4096, 100001})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void theHashIsSha256() {
+        QFETCH(int, uzunluk);
+        QByteArray veri(uzunluk, Qt::Uninitialized);
+        for (int i = 0; i < uzunluk; ++i)
+            veri[i] = char((i * 131 + 7) & 0xff);
+        QCOMPARE(sys::sha256Hex(veri), QCryptographicHash::hash(veri, QCryptographicHash::Sha256).toHex());
+    }
+
+    // Start-up creates the history and its indexes (SQLite keeps no head row: the table's
+    // sequence holds the chain's end); a second start changes nothing. A history of the first
+    // layout, a row per changed column, is set aside whole and a new chain begins.
     void tablesAtStartUp() {
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK")), 0);
-        QCOMPARE(satirlar(c(), QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('ANT_DEGISIKLIK')")),
-                 QVariantList{"DEGISIKLIKID,SIRA,ZAMAN,KULLANICIID,KULLANICILOGON,ISTASYON,KOMUT,TABLO,ISLEM,"
-                              "ANAHTAR,ANTBEYANNAMEID,KOLON,ESKIDEGER,YENIDEGER,OZET"});
-        QCOMPARE(satirlar(c(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
-                                              "'ANT_DEGISIKLIK' ORDER BY name")),
-                 (QVariantList{"IX_ANT_DEGISIKLIK_BEYANNAME", "IX_ANT_DEGISIKLIK_ZAMAN"}));
-        QCOMPARE(zincirBasi(), QStringLiteral("0|"));
+        const auto kolonlar = [&](const QString& tablo) {
+            return satirlar(c(), QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('%1')").arg(tablo));
+        };
+        const auto indeksler = [&] {
+            return satirlar(c(), QStringLiteral("SELECT tbl_name || '.' || name FROM sqlite_master WHERE type = 'index' "
+                                                "AND name LIKE 'IX_ANT_DEGISIKLIK%' ORDER BY name"));
+        };
+        QCOMPARE(kolonlar(QStringLiteral("ANT_DEGISIKLIK")),
+                 QVariantList{"DEGISIKLIKID,SIRA,ZAMAN,KULLANICIID,KULLANICILOGON,ISTASYON,KOMUT,ANTBEYANNAMEID,"
+                              "DEGISIKLIKLER,OZET"});
+        const QVariantList yeniIndeksler{"ANT_DEGISIKLIK.IX_ANT_DEGISIKLIK_BEYANNAME",
+                                         "ANT_DEGISIKLIK.IX_ANT_DEGISIKLIK_ZAMAN"};
+        QCOMPARE(indeksler(), yeniIndeksler);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ANT_DEGISIKLIKZINCIR'")), 0);
         startup::VeritabaniniHazirla(*m_dm);
+        QCOMPARE(indeksler(), yeniIndeksler);
+        QCOMPARE(zincirBasi(), QStringLiteral("0|"));
+
+        // a register whose history was kept in the first layout
+        c().execute(QStringLiteral("DROP TABLE ANT_DEGISIKLIK"));
+        c().execute(QStringLiteral(
+            "CREATE TABLE ANT_DEGISIKLIK (DEGISIKLIKID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, SIRA int, ZAMAN "
+            "datetime, KULLANICIID int, KULLANICILOGON nvarchar(100), ISTASYON nvarchar(100), KOMUT nvarchar(100), "
+            "TABLO varchar(30), ISLEM varchar(1), ANAHTAR int, ANTBEYANNAMEID int, KOLON varchar(30), ESKIDEGER "
+            "nvarchar(1000), YENIDEGER nvarchar(1000), OZET varchar(64))"));
+        c().execute(QStringLiteral("CREATE INDEX IX_ANT_DEGISIKLIK_BEYANNAME ON ANT_DEGISIKLIK (ANTBEYANNAMEID)"));
+        c().execute(QStringLiteral("CREATE INDEX IX_ANT_DEGISIKLIK_ZAMAN ON ANT_DEGISIKLIK (ZAMAN)"));
+        c().execute(QStringLiteral("CREATE TABLE ANT_DEGISIKLIKZINCIR (ZINCIRID INTEGER NOT NULL PRIMARY KEY "
+                                   "AUTOINCREMENT, SONSIRA int, SONOZET varchar(64))"));
+        c().execute(QStringLiteral("INSERT INTO ANT_DEGISIKLIK (SIRA, TABLO, KOLON, YENIDEGER, OZET) VALUES "
+                                   "(1, 'ANT_SABITLER', 'RAPORLINK', 'http://eski', 'abc'), "
+                                   "(2, 'ANT_SABITLER', 'RAPORLINK', 'http://yeni', 'def')"));
+        c().execute(QStringLiteral("INSERT INTO ANT_DEGISIKLIKZINCIR (SONSIRA, SONOZET) VALUES (2, 'def')"));
+        startup::VeritabaniniHazirla(*m_dm);
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT SIRA || ' ' || YENIDEGER || ' ' || OZET FROM ANT_DEGISIKLIK_ESKI "
+                                              "ORDER BY SIRA")),
+                 (QVariantList{"1 http://eski abc", "2 http://yeni def"}));
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT SONSIRA || ' ' || SONOZET FROM ANT_DEGISIKLIKZINCIR_ESKI")),
+                 QVariantList{"2 def"});
+        QCOMPARE(kolonlar(QStringLiteral("ANT_DEGISIKLIK")).value(0).toString().section(u',', -2),
+                 QStringLiteral("DEGISIKLIKLER,OZET"));
+        QCOMPARE(indeksler(), yeniIndeksler);
         QCOMPARE(zincirBasi(), QStringLiteral("0|"));
 
         girisYap();
@@ -233,11 +329,9 @@ private slots:
         ds.edit();
         ds.setValue(QStringLiteral("RAPORLINK"), QStringLiteral("http://rapor"));
         ds.post();
-        const QString bas = zincirBasi();
-        QVERIFY(bas.startsWith(QStringLiteral("1|")));
-        c().execute(QStringLiteral("DELETE FROM ANT_DEGISIKLIKZINCIR"));
+        QVERIFY(zincirBasi().startsWith(QStringLiteral("1|")));
         startup::VeritabaniniHazirla(*m_dm);
-        QCOMPARE(zincirBasi(), bas);
+        QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK_ESKI")), 2);
         dogrula();
     }
 
@@ -250,8 +344,8 @@ private slots:
                      "SIRA                 int                  null,ZAMAN                datetime             null,")),
                  qPrintable(gecmisTablo));
         QVERIFY(gecmisTablo.contains(QStringLiteral(",KULLANICILOGON       nvarchar(100)        null,")));
-        QVERIFY(gecmisTablo.contains(QStringLiteral(",ESKIDEGER            nvarchar(1000)       null,"
-                                                    "YENIDEGER            nvarchar(1000)       null,")));
+        QVERIFY(gecmisTablo.contains(QStringLiteral(",ANTBEYANNAMEID       int                  null,"
+                                                    "DEGISIKLIKLER        text                 null,")));
         QVERIFY2(gecmisTablo.endsWith(QStringLiteral("OZET                 varchar(64)          null,constraint "
                                                      "PK_ANT_DEGISIKLIK primary key (DEGISIKLIKID))")),
                  qPrintable(gecmisTablo));
@@ -273,7 +367,7 @@ private slots:
         QCOMPARE(db::Dialect::create(db::Backend::SqlServer)->currentDateTime(), QStringLiteral("GETDATE()"));
     }
 
-    // A row stored by a dataset outside any transaction: its values, one history row each, in a
+    // A row stored by a dataset outside any transaction: its values in one history row, in a
     // transaction of their own with the row; who, where, which command and when by the
     // server's clock. An edit records only what changed, old and new.
     void aPostIsRecordedWithIt() {
@@ -297,14 +391,14 @@ private slots:
         const int id = ds.value(QStringLiteral("ANTBEYANNAMEID")).toInt();
         QCOMPARE(gecmis(c(), QStringLiteral("SIRA, TABLO, ISLEM, ANAHTAR, ANTBEYANNAMEID, KOLON, ESKIDEGER, YENIDEGER")),
                  (QVariantList{QStringLiteral("1|ANT_BEYANNAME|E|%1|%1|DOSYAYIL|NULL|2025").arg(id),
-                               QStringLiteral("2|ANT_BEYANNAME|E|%1|%1|DOSYASIRA|NULL|3").arg(id),
-                               QStringLiteral("3|ANT_BEYANNAME|E|%1|%1|TESCILNO|NULL|25330100AN000001").arg(id),
-                               QStringLiteral("4|ANT_BEYANNAME|E|%1|%1|TESCILTARIHI|NULL|2025-01-02 00:00:00").arg(id),
-                               QStringLiteral("5|ANT_BEYANNAME|E|%1|%1|BRUTKG|NULL|1234.50").arg(id),
-                               QStringLiteral("6|ANT_BEYANNAME|E|%1|%1|ACIKLAMA|NULL|").arg(id),
-                               QStringLiteral("7|ANT_BEYANNAME|E|%1|%1|DEVIR|NULL|0").arg(id)}));
-        QCOMPARE(gecmis(c(), QStringLiteral("DISTINCT KULLANICIID, KULLANICILOGON, ISTASYON, KOMUT, ZAMAN")).size(), 1);
-        QCOMPARE(gecmis(c(), QStringLiteral("KULLANICIID, KULLANICILOGON, ISTASYON, KOMUT"), QStringLiteral("SIRA = 1")),
+                               QStringLiteral("1|ANT_BEYANNAME|E|%1|%1|DOSYASIRA|NULL|3").arg(id),
+                               QStringLiteral("1|ANT_BEYANNAME|E|%1|%1|TESCILNO|NULL|25330100AN000001").arg(id),
+                               QStringLiteral("1|ANT_BEYANNAME|E|%1|%1|TESCILTARIHI|NULL|2025-01-02 00:00:00").arg(id),
+                               QStringLiteral("1|ANT_BEYANNAME|E|%1|%1|BRUTKG|NULL|1234.50").arg(id),
+                               QStringLiteral("1|ANT_BEYANNAME|E|%1|%1|ACIKLAMA|NULL|").arg(id),
+                               QStringLiteral("1|ANT_BEYANNAME|E|%1|%1|DEVIR|NULL|0").arg(id)}));
+        QCOMPARE(gecmisSayisi(), 1);
+        QCOMPARE(satirlar(c(), QStringLiteral("SELECT KULLANICIID, KULLANICILOGON, ISTASYON, KOMUT FROM ANT_DEGISIKLIK")),
                  QVariantList{QStringLiteral("1|ADMIN|%1|Deneme Komutu").arg(QSysInfo::machineHostName())});
         const QDateTime zaman =
             db::parseDateTimeText(testing::scalar(c(), QStringLiteral("SELECT ZAMAN FROM ANT_DEGISIKLIK WHERE SIRA = 1")).toString());
@@ -316,15 +410,22 @@ private slots:
         ds.setValue(QStringLiteral("DOSYAYIL"), 2025); // set, not changed
         ds.setValue(QStringLiteral("ACIKLAMA"), QVariant());
         ds.post();
-        QCOMPARE(gecmis(c(), QStringLiteral("SIRA, ISLEM, KOLON, ESKIDEGER, YENIDEGER, KOMUT"), QStringLiteral("SIRA > 7")),
-                 (QVariantList{"8|G|BRUTKG|1234.50|1300.75|TarvoAntrepo", "9|G|ACIKLAMA||NULL|TarvoAntrepo"}));
-        QVERIFY(zincirBasi().startsWith(QStringLiteral("9|")));
+        QCOMPARE(gecmis(c(), QStringLiteral("SIRA, ISLEM, KOLON, ESKIDEGER, YENIDEGER, KOMUT"), QStringLiteral("SIRA > 1")),
+                 (QVariantList{"2|G|BRUTKG|1234.50|1300.75|TarvoAntrepo", "2|G|ACIKLAMA||NULL|TarvoAntrepo"}));
+        // the text as it is stored and hashed
+        QCOMPARE(testing::scalar(c(), QStringLiteral("SELECT DEGISIKLIKLER FROM ANT_DEGISIKLIK WHERE SIRA = 2")).toString(),
+                 QStringLiteral("[[\"ANT_BEYANNAME\",%1,\"G\",[[\"BRUTKG\",\"1234.50\",\"1300.75\"],"
+                                "[\"ACIKLAMA\",\"\",null]]]]")
+                     .arg(id));
+        QVERIFY(zincirBasi().startsWith(QStringLiteral("2|")));
         dogrula();
     }
 
     // When the history cannot be written, the change is not written either: the store and the
-    // record share one transaction, whether the dataset began it or the caller did. The row
-    // stays as the user had it, to be stored again.
+    // record share one transaction, whether the dataset began it or the caller did. The record
+    // is written as the transaction commits: a post of the dataset's own fails, and the row
+    // stays as the user had it, to be stored again; a caller's commit fails, and its rows
+    // go back to the stored ones.
     void aChangeThatCannotBeRecordedIsNotStored_data() {
         QTest::addColumn<bool>("cagiraninIslemi");
         QTest::newRow("own transaction") << false;
@@ -333,8 +434,8 @@ private slots:
     void aChangeThatCannotBeRecordedIsNotStored() {
         QFETCH(bool, cagiraninIslemi);
         girisYap();
-        c().execute(QStringLiteral("CREATE TRIGGER ariza BEFORE INSERT ON ANT_DEGISIKLIK WHEN NEW.KOLON = 'FIRMA' "
-                                   "BEGIN SELECT RAISE(ABORT, 'geçmiş yazılamadı'); END"));
+        c().execute(QStringLiteral("CREATE TRIGGER ariza BEFORE INSERT ON ANT_DEGISIKLIK WHEN NEW.DEGISIKLIKLER LIKE "
+                                   "'%FIRMA%' BEGIN SELECT RAISE(ABORT, 'geçmiş yazılamadı'); END"));
         db::Dataset& ds = m_dm->AQANT_Beyanname;
         ds.open();
         ds.append();
@@ -344,6 +445,10 @@ private slots:
             std::optional<db::Transaction> t;
             if (cagiraninIslemi) t.emplace(c());
             ds.post();
+            QVERIFY(cagiraninIslemi);
+            // the caller reads its own write before the commit
+            QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 1);
+            t->commit();
             QFAIL("stored without its history");
         } catch (const db::DbError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("geçmiş yazılamadı")), qPrintable(e.message()));
@@ -352,13 +457,20 @@ private slots:
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 0);
         QCOMPARE(gecmisSayisi(), 0);
         QCOMPARE(zincirBasi(), QStringLiteral("0|"));
-        QCOMPARE(ds.state(), db::Dataset::State::Insert);
-        QCOMPARE(ds.value(QStringLiteral("FIRMA")).toString(), QStringLiteral("FİRMA"));
-
         c().execute(QStringLiteral("DROP TRIGGER ariza"));
+        if (cagiraninIslemi) {
+            QCOMPARE(ds.state(), db::Dataset::State::Browse);
+            QCOMPARE(ds.recordCount(), 0);
+            ds.append();
+            ds.setValue(QStringLiteral("TESCILNO"), QStringLiteral("T1"));
+            ds.setValue(QStringLiteral("FIRMA"), QStringLiteral("FİRMA"));
+        } else {
+            QCOMPARE(ds.state(), db::Dataset::State::Insert);
+            QCOMPARE(ds.value(QStringLiteral("FIRMA")).toString(), QStringLiteral("FİRMA"));
+        }
         ds.post();
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_BEYANNAME")), 1);
-        QCOMPARE(gecmis(c(), QStringLiteral("SIRA, KOLON")), (QVariantList{"1|TESCILNO", "2|FIRMA"}));
+        QCOMPARE(gecmis(c(), QStringLiteral("SIRA, KOLON")), (QVariantList{"1|TESCILNO", "1|FIRMA"}));
         dogrula();
     }
 
@@ -407,10 +519,11 @@ private slots:
         QCOMPARE(islemSatirlari(islem).size(), 0);
         QCOMPARE(islemSatirlari(baska).size(), silinecek.size());
 
-        // every value back from the history rows of the delete
+        // every value back from the history of the delete: one row, every row written in it
+        QCOMPARE(gecmisSayisi(), 1);
         testing::TabloMetinleri gecmisten;
-        db::Rows r(c(), QStringLiteral("SELECT TABLO, ANAHTAR, KOLON, ESKIDEGER, YENIDEGER, ISLEM, KOMUT, "
-                                       "ANTBEYANNAMEID FROM ANT_DEGISIKLIK ORDER BY SIRA"));
+        db::Rows r(c(), testing::gecmisSorgusu(QStringLiteral("TABLO, ANAHTAR, KOLON, ESKIDEGER, YENIDEGER, ISLEM, "
+                                                              "KOMUT, ANTBEYANNAMEID")));
         while (r.next()) {
             QCOMPARE(r.value(5).toString(), history::kSilme);
             QCOMPARE(r.value(6).toString(), QStringLiteral("Antrepo İşlem Sil"));
@@ -421,8 +534,7 @@ private slots:
         }
         QCOMPARE(gecmisten, silinecek);
         // children before their parents, as the keys require
-        const QVariantList sira = satirlar(c(), QStringLiteral("SELECT TABLO FROM ANT_DEGISIKLIK GROUP BY TABLO, "
-                                                               "ANAHTAR ORDER BY MIN(SIRA)"));
+        const QVariantList sira = gecmis(c(), QStringLiteral("TABLO"));
         QCOMPARE(sira.first().toString(), QStringLiteral("ANT_OZETBEYAN"));
         QCOMPARE(sira.last().toString(), QStringLiteral("ANT_BEYANNAME"));
 
@@ -438,7 +550,13 @@ private slots:
         history::GecmisiAc(*m_dm, liste, f);
         QCOMPARE(liste.recordCount(), gecmisSayisi());
         QCOMPARE(liste.value(QStringLiteral("DOSYANOSTR")).toString(), QStringLiteral("2024/000057"));
-        QCOMPARE(liste.value(QStringLiteral("ISLEMSTR")).toString(), QStringLiteral("Silme"));
+        QVERIFY2(liste.value(QStringLiteral("DEGISIKLIKLERSTR")).toString().endsWith(
+                     QStringLiteral("; İşlem %1 silindi").arg(islem)),
+                 qPrintable(liste.value(QStringLiteral("DEGISIKLIKLERSTR")).toString()));
+        // and not by a number it never had
+        f.dosyaNo = QStringLiteral("2024/5");
+        history::GecmisiAc(*m_dm, liste, f);
+        QCOMPARE(liste.recordCount(), 0);
         dogrula();
     }
 
@@ -512,7 +630,8 @@ private slots:
             QCOMPARE(satirSayilari.first(), 1); // nothing of T1
             QVERIFY(satirSayilari[1] > 1);
             QCOMPARE(islemler(), 2);
-            QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK WHERE YENIDEGER = 'T1'")), 0);
+            QCOMPARE(gecmis(c(), QStringLiteral("KOLON"), QStringLiteral("YENIDEGER = 'T1'")).size(), 0);
+            QCOMPARE(gecmis(c(), QStringLiteral("KOLON"), QStringLiteral("YENIDEGER = 'T2'")).size(), 1);
             QCOMPARE(gecmis(c(), QStringLiteral("DISTINCT KOMUT")), QVariantList{"TarvoAntrepo"});
         } else {
             const acquisition::GetirmeSonucu s = getir(QStringLiteral("T1"));
@@ -525,7 +644,8 @@ private slots:
             c().execute(QStringLiteral("DROP TRIGGER ariza"));
             QCOMPARE(getir(QStringLiteral("T1")).durum, acquisition::GetirmeSonucu::Getirildi);
             QCOMPARE(islemler(), 1);
-            QCOMPARE(gecmis(c(), QStringLiteral("SIRA, TABLO, KOLON"), QStringLiteral("SIRA = 2")).size(), 1);
+            QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK WHERE SIRA = 2")), 1);
+            QCOMPARE(gecmisSayisi(), 2);
         }
         QVERIFY(!c().inTransaction());
         QStringList farklar;
@@ -554,15 +674,19 @@ private slots:
         ds.post();
         ds.deleteRow();
         dogrula();
+        QCOMPARE(gecmis(c(), QStringLiteral("KOLON, YENIDEGER"), QStringLiteral("SIRA = 1")),
+                 (QVariantList{"TESCILNO|ÇĞİÖŞÜ ğ", "BRUTKG|0.10", "ACIKLAMA|", "KAYITZAMANI|2025-02-03 04:05:06.789"}));
+        const QVariantList yazilan = satirlar(c(), QStringLiteral("SELECT DEGISIKLIKLER FROM ANT_DEGISIKLIK ORDER BY SIRA"));
+        // kept in ASCII, whatever the server's code page
+        QVERIFY(yazilan.first().toString().contains(QStringLiteral("\\u00c7\\u011e\\u0130")));
         DM1 = nullptr;
         m_dm.reset(); // the program's connection keeps the file's lock
         db::Connection odbc;
         odbc.openOdbc(QStringLiteral("DRIVER=SQLite3;Database=") + m_tmp->path(), db::Backend::Sqlite);
         const history::DogrulamaSonucu d = history::GecmisiDogrula(odbc);
         QVERIFY2(d.tamam, qPrintable(d.hata));
-        QCOMPARE(d.satirSayisi, qint64(4 + 1 + 3));
-        QCOMPARE(satirlar(odbc, QStringLiteral("SELECT KOLON, YENIDEGER FROM ANT_DEGISIKLIK WHERE SIRA <= 4 ORDER BY SIRA")),
-                 (QVariantList{"TESCILNO|ÇĞİÖŞÜ ğ", "BRUTKG|0.10", "ACIKLAMA|", "KAYITZAMANI|2025-02-03 04:05:06.789"}));
+        QCOMPARE(d.satirSayisi, qint64(3));
+        QCOMPARE(satirlar(odbc, QStringLiteral("SELECT DEGISIKLIKLER FROM ANT_DEGISIKLIK ORDER BY SIRA")), yazilan);
     }
 
     // Two workstations importing at once, each run in its own process and each declaration in
@@ -616,7 +740,7 @@ private slots:
         }
         QVERIFY2(gecis >= 2, qPrintable(QStringLiteral("the workstations did not write by turns: %1").arg(gecis)));
         const int n = gecmisSayisi();
-        QVERIFY(n > 2 * gun * gunde * 10);
+        QCOMPARE(n, 2 * gun * gunde); // one per declaration
         QCOMPARE(say(c(), QStringLiteral("SELECT COUNT(DISTINCT SIRA) FROM ANT_DEGISIKLIK")), n);
         QCOMPARE(say(c(), QStringLiteral("SELECT MAX(SIRA) FROM ANT_DEGISIKLIK")), n);
         QCOMPARE(gecmis(c(), QStringLiteral("DISTINCT KOMUT, KULLANICILOGON")), QVariantList{"--import|ADMIN"});
@@ -653,16 +777,19 @@ private slots:
             ds.post();
             t.commit();
         }
+        QCOMPARE(gecmisSayisi(), 12);
         QCOMPARE(gecmis(c(), QStringLiteral("KULLANICILOGON || ' ' || KOLON")).size(), 18);
         QCOMPARE(gecmis(c(), QStringLiteral("SIRA || ' ' || KULLANICILOGON || ' ' || KOLON"),
-                        QStringLiteral("SIRA IN (1, 4, 7, 18)")),
-                 (QVariantList{"1 ADMIN TESCILNO", "4 AHMET TESCILNO", "7 ADMIN TESCILNO", "18 AHMET NETKG"}));
+                        QStringLiteral("SIRA IN (1, 4, 9, 12)")),
+                 (QVariantList{"1 ADMIN TESCILNO", "1 ADMIN BRUTKG", "4 AHMET NETKG", "9 ADMIN TESCILNO",
+                               "9 ADMIN BRUTKG", "12 AHMET NETKG"}));
         dogrula();
     }
 
     // A row changed or deleted outside the program is found: --verify-history names the first
     // row that does not match and ends with 1. A row changed and given a hash of its own
-    // breaks the link of the next one.
+    // breaks the link of the next one; rows deleted at the end are found by the table's
+    // sequence, also when the program has written more since.
     void verifyFindsTampering_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("sira");      // the row the statement is about; -1 the last
@@ -671,9 +798,17 @@ private slots:
                                                  "özetiyle uyuşmuyor: içeriği ya da bir önceki satırla bağı "
                                                  "değiştirilmiş.\n");
         QTest::newRow("untouched") << QString() << 0 << "OK {N}\n";
-        QTest::newRow("a value") << "UPDATE ANT_DEGISIKLIK SET YENIDEGER = '9999.00' WHERE SIRA = :S" << 5 << uyusmuyor;
+        QTest::newRow("a value")
+            << "UPDATE ANT_DEGISIKLIK SET DEGISIKLIKLER = REPLACE(DEGISIKLIKLER, '\"1305.00\"]', '\"9999.00\"]') "
+               "WHERE SIRA = :S"
+            << 5 << uyusmuyor;
         QTest::newRow("a null made empty")
-            << "UPDATE ANT_DEGISIKLIK SET YENIDEGER = '' WHERE SIRA = :S" << 2 << uyusmuyor;
+            << "UPDATE ANT_DEGISIKLIK SET DEGISIKLIKLER = REPLACE(DEGISIKLIKLER, '\"\",null]', '\"\",\"\"]') "
+               "WHERE SIRA = :S"
+            << 2 << uyusmuyor;
+        QTest::newRow("a written row left out")
+            << "UPDATE ANT_DEGISIKLIK SET DEGISIKLIKLER = json_remove(DEGISIKLIKLER, '$[0]') WHERE SIRA = :S" << -1
+            << uyusmuyor;
         QTest::newRow("the time") << "UPDATE ANT_DEGISIKLIK SET ZAMAN = '2020-01-01 00:00:00' WHERE SIRA = :S" << 8
                                   << uyusmuyor;
         QTest::newRow("the user") << "UPDATE ANT_DEGISIKLIK SET KULLANICILOGON = 'VELI' WHERE SIRA = :S" << 3
@@ -691,9 +826,13 @@ private slots:
         QTest::newRow("the last row deleted")
             << "DELETE FROM ANT_DEGISIKLIK WHERE SIRA = :S" << -1
             << "HATA: Değişiklik geçmişinin {SIRA}. satırı eksik (silinmiş); zincir başı {SIRA}. satırı gösteriyor.\n";
-        QTest::newRow("the chain's head changed")
-            << "UPDATE ANT_DEGISIKLIKZINCIR SET SONOZET = NULL" << -1
-            << "HATA: Değişiklik geçmişinin son satırı ({SIRA}. satır) zincir başıyla uyuşmuyor.\n";
+        QTest::newRow("the last row deleted, then more written")
+            << "DELETE FROM ANT_DEGISIKLIK WHERE SIRA = :S; yaz" << -1
+            << "HATA: Değişiklik geçmişinin {SIRA}. satırının numarası (DEGISIKLIKID {N1}) sırasıyla uyuşmuyor: "
+               "önceki satırlar silinmiş.\n";
+        QTest::newRow("the sequence changed")
+            << "UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = 'ANT_DEGISIKLIK'" << -1
+            << "HATA: Değişiklik geçmişinin {N1}. satırı eksik (silinmiş); zincir başı {N1}. satırı gösteriyor.\n";
         QTest::newRow("a value with its hash made again")
             << "yeniden" << 5
             << "HATA: Değişiklik geçmişinin 6. satırı (DEGISIKLIKID {SONRAKI}) özetiyle uyuşmuyor: içeriği ya da "
@@ -707,18 +846,21 @@ private slots:
                     {Scrypt(QStringLiteral("PAROLA"), QStringLiteral("517294"), true)});
         const int islem = islemEkle(QStringLiteral("T1"));
         girisYap();
-        // a few commands' rows: an edit, a delete of an item, settings
+        // a few commands' rows: edits of the weight (row i sets 1300 + i), the second also
+        // empties the remark, then the delete of an item
         listede(islem);
         db::Dataset& ds = m_dm->AQANT_Beyanname;
-        ds.edit();
-        ds.setValue(QStringLiteral("BRUTKG"), 1300);
-        ds.setValue(QStringLiteral("ACIKLAMA"), QVariant());
-        ds.post();
+        for (int i = 1; i <= 8; ++i) {
+            ds.edit();
+            ds.setValue(QStringLiteral("BRUTKG"), 1300 + i);
+            if (i == 2) ds.setValue(QStringLiteral("ACIKLAMA"), QVariant());
+            ds.post();
+        }
         m_dm->AQANT_Hareket.setParam(QStringLiteral("ANTBEYANNAMEID"), islem);
         m_dm->AQANT_Hareket.open();
         QVERIFY(operations::HareketSil(*m_dm));
         const int n = gecmisSayisi();
-        QVERIFY(n > 12);
+        QCOMPARE(n, 9);
         if (sira < 0) sira = n;
         const auto id = [&](int s) {
             return testing::scalar(c(), QStringLiteral("SELECT DEGISIKLIKID FROM ANT_DEGISIKLIK WHERE SIRA = :S"), {s})
@@ -727,6 +869,7 @@ private slots:
         cikti.replace(QStringLiteral("{ID}"), id(sira))
             .replace(QStringLiteral("{SIRA}"), QString::number(sira))
             .replace(QStringLiteral("{SONRAKI}"), id(sira + 1))
+            .replace(QStringLiteral("{N1}"), QString::number(n + 1))
             .replace(QStringLiteral("{N}"), QString::number(n));
         m_dm.reset(); // the program is not running while someone edits the file
         {
@@ -734,23 +877,37 @@ private slots:
             disari.openSqliteFile(m_tmp->path());
             if (sql == u"yeniden") {
                 // the row changed and hashed again from the row before: only the link of the next breaks
-                disari.execute(QStringLiteral("UPDATE ANT_DEGISIKLIK SET YENIDEGER = '1.00' WHERE SIRA = :S"), {sira});
+                disari.execute(QStringLiteral("UPDATE ANT_DEGISIKLIK SET DEGISIKLIKLER = REPLACE(DEGISIKLIKLER, "
+                                              "'\"1305.00\"]', '\"1.00\"]') WHERE SIRA = :S"),
+                               {sira});
                 db::Rows r(disari, QStringLiteral("SELECT SIRA, ZAMAN, KULLANICIID, KULLANICILOGON, ISTASYON, KOMUT, "
-                                                  "TABLO, ISLEM, ANAHTAR, ANTBEYANNAMEID, KOLON, ESKIDEGER, YENIDEGER "
-                                                  "FROM ANT_DEGISIKLIK WHERE SIRA = :S"),
+                                                  "ANTBEYANNAMEID, DEGISIKLIKLER FROM ANT_DEGISIKLIK WHERE SIRA = :S"),
                            {sira});
                 QVERIFY(r.next());
                 const auto metin = [&](int i) { return r.value(i).isNull() ? QString() : r.value(i).toString(); };
+                QVERIFY(metin(7).contains(QStringLiteral("\"1.00\"")));
                 history::GecmisSatiri s{r.value(0).toInt(), db::parseDateTimeText(r.value(1).toString()), r.value(2),
-                                        metin(3), metin(4), metin(5), metin(6), metin(7), r.value(8), r.value(9),
-                                        metin(10), metin(11), metin(12)};
+                                        metin(3), metin(4), metin(5), r.value(6), metin(7)};
                 const QString onceki =
                     disari.scalar(QStringLiteral("SELECT OZET FROM ANT_DEGISIKLIK WHERE SIRA = :S"), {sira - 1}).toString();
                 disari.execute(QStringLiteral("UPDATE ANT_DEGISIKLIK SET OZET = :O WHERE SIRA = :S"),
                                {history::SatirOzeti(onceki, s), sira});
             } else if (!sql.isEmpty()) {
-                QCOMPARE(disari.execute(sql, sql.contains(u':') ? QVariantList{sira} : QVariantList{}), 1);
+                const QString ilki = sql.section(QStringLiteral("; "), 0, 0);
+                QCOMPARE(disari.execute(ilki, ilki.contains(u':') ? QVariantList{sira} : QVariantList{}), 1);
             }
+        }
+        if (sql.endsWith(QLatin1String("; yaz"))) {
+            // the program goes on writing after the rows at the end went
+            m_dm = m_tmp->openDataModule();
+            DM1 = m_dm.get();
+            girisYap();
+            listede(islem);
+            m_dm->AQANT_Beyanname.edit();
+            m_dm->AQANT_Beyanname.setValue(QStringLiteral("BRUTKG"), 1);
+            m_dm->AQANT_Beyanname.post();
+            QCOMPARE(gecmisSayisi(), n);
+            m_dm.reset();
         }
         testing::Ortam o;
         const testing::Sonuc d =

@@ -23,8 +23,10 @@ private slots:
     }
 
     // A new operation stored from the editor: the history's application lock before the row's
-    // insert, the key, the chain's head with the server's clock, one history row per statement
-    // (as SQL Server 2005 takes them), the head moved on only from where it stood. From a server of TDS 7.4 and from one of 7.2 (SQL Server 2005).
+    // insert, the key, then as the transaction commits the chain's head with the server's clock,
+    // the history row of the operation, the head moved on only from where it stood. From a
+    // server of TDS 7.4 and from one of 7.2 (SQL Server 2005); a remark long enough that the
+    // driver sends the history's text as a long one.
     void aStoreSendsItsHistory_data() {
         QTest::addColumn<quint32>("serverVersion");
         QTest::newRow("TDS 7.4") << quint32(0x74000004);
@@ -63,6 +65,8 @@ private slots:
         ds.append();
         ds.setValue(QStringLiteral("TESCILNO"), QStringLiteral("ÇĞ-1"));
         ds.setValue(QStringLiteral("BRUTKG"), 12.5);
+        const QString aciklama = QStringLiteral("Uzun açıklama; ").repeated(17);
+        ds.setValue(QStringLiteral("ACIKLAMA"), aciklama);
         const int once = int(s.requests().size());
         {
             const history::Komut komut(QStringLiteral("Antrepo Giriş & Güncelleme"));
@@ -79,40 +83,37 @@ private slots:
         }
         QCOMPARE(gonderilen, (QStringList{"SET NOCOUNT ON; DECLARE", "INSERT INTO ANT_BEYANNAME (TESCILNO,",
                                           "SELECT @@IDENTITY", "SELECT * FROM ANT_BEYANNAME",
-                                          "SELECT ZINCIRID, SONSIRA, SONOZET,", "INSERT INTO ANT_DEGISIKLIK (ZAMAN,",
-                                          "INSERT INTO ANT_DEGISIKLIK (ZAMAN,", "UPDATE ANT_DEGISIKLIKZINCIR SET SONSIRA"}));
+                                          "SELECT ZINCIRID, SONSIRA, SONOZET,", "INSERT INTO ANT_DEGISIKLIK (SIRA,",
+                                          "UPDATE ANT_DEGISIKLIKZINCIR SET SONSIRA"}));
         QCOMPARE(istekler[0].parameters.value(0).value.toString(), QStringLiteral("TarvoAntrepo.Degisiklik"));
         QVERIFY(istekler[4].sql.contains(QStringLiteral("GETDATE()")));
 
-        // the rows as hashed: the time to the second, the chain on from the head's hash
-        history::GecmisSatiri satir{8, QDateTime(QDate(2025, 3, 14), QTime(10, 20, 30)), 1, QStringLiteral("ADMIN"),
-                                    QString(), QStringLiteral("Antrepo Giriş & Güncelleme"),
-                                    QStringLiteral("ANT_BEYANNAME"), history::kEkleme, 41, 41,
-                                    QStringLiteral("TESCILNO"), QString(), QStringLiteral("ÇĞ-1")};
-        QString onceki = bas;
-        for (int i = 5; i <= 6; ++i) {
-            const QList<testing::TdsParameter>& p = istekler[i].parameters;
-            QCOMPARE(p.size(), 14);
-            satir.istasyon = p[3].value.toString();
-            if (i == 6) {
-                satir.sira = 9;
-                satir.kolon = QStringLiteral("BRUTKG");
-                satir.yeniDeger = QStringLiteral("12.50");
-            }
-            QCOMPARE(p[0].value.toDateTime(), satir.zaman);
-            QCOMPARE(p[2].value.toString(), QStringLiteral("ADMIN"));
-            QCOMPARE(p[9].value.toInt(), satir.sira);
-            QCOMPARE(p[10].value.toString(), satir.kolon);
-            QVERIFY(p[11].value.isNull());
-            QCOMPARE(p[12].value.toString(), satir.yeniDeger);
-            QCOMPARE(p[6].value.toString(), satir.islem);
-            const QString ozet = history::SatirOzeti(onceki, satir);
-            QCOMPARE(p[13].value.toString(), ozet);
-            onceki = ozet;
-        }
-        const QList<testing::TdsParameter>& bp = istekler[7].parameters;
-        QCOMPARE(bp.value(0).value.toInt(), 9);
-        QCOMPARE(bp.value(1).value.toString(), onceki);
+        // the row as hashed: the time to the second, the chain on from the head's hash
+        const QList<testing::TdsParameter>& p = istekler[5].parameters;
+        QCOMPARE(p.size(), 9);
+        const QString degisiklikler =
+            QString::fromLatin1(history::DegisikliklerMetni(
+                {{QStringLiteral("ANT_BEYANNAME"),
+                  41,
+                  history::kEkleme,
+                  {{QStringLiteral("TESCILNO"), QString(), QStringLiteral("ÇĞ-1")},
+                   {QStringLiteral("BRUTKG"), QString(), QStringLiteral("12.50")},
+                   {QStringLiteral("ACIKLAMA"), QString(), aciklama}}}}));
+        QVERIFY(degisiklikler.size() > 400);
+        const history::GecmisSatiri satir{8, QDateTime(QDate(2025, 3, 14), QTime(10, 20, 30)), 1,
+                                          QStringLiteral("ADMIN"), p[4].value.toString(),
+                                          QStringLiteral("Antrepo Giriş & Güncelleme"), 41, degisiklikler};
+        QCOMPARE(p[0].value.toInt(), satir.sira);
+        QCOMPARE(p[1].value.toDateTime(), satir.zaman);
+        QCOMPARE(p[3].value.toString(), QStringLiteral("ADMIN"));
+        QCOMPARE(p[5].value.toString(), satir.komut);
+        QCOMPARE(p[6].value.toInt(), 41);
+        QCOMPARE(p[7].value.toString(), degisiklikler);
+        const QString ozet = history::SatirOzeti(bas, satir);
+        QCOMPARE(p[8].value.toString(), ozet);
+        const QList<testing::TdsParameter>& bp = istekler[6].parameters;
+        QCOMPARE(bp.value(0).value.toInt(), 8);
+        QCOMPARE(bp.value(1).value.toString(), ozet);
         QCOMPARE(bp.value(3).value.toInt(), 7); // only where it stood
     }
 };

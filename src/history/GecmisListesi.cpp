@@ -23,21 +23,17 @@ const db::FieldList& gecmisAlanlari() {
         FieldDef::text(QStringLiteral("KULLANICILOGON"), 100),
         FieldDef::text(QStringLiteral("ISTASYON"), 100),
         FieldDef::text(QStringLiteral("KOMUT"), 100),
-        FieldDef::text(QStringLiteral("TABLO"), 30),
-        FieldDef::calcText(QStringLiteral("TABLOSTR"), 20),
-        FieldDef::text(QStringLiteral("ISLEM"), 1),
-        FieldDef::calcText(QStringLiteral("ISLEMSTR"), 12),
-        FieldDef::integer(QStringLiteral("ANAHTAR")),
         FieldDef::integer(QStringLiteral("ANTBEYANNAMEID")),
         FieldDef::calcText(QStringLiteral("DOSYANOSTR"), 16),
-        FieldDef::text(QStringLiteral("KOLON"), 30),
-        FieldDef::text(QStringLiteral("ESKIDEGER"), 1000),
-        FieldDef::text(QStringLiteral("YENIDEGER"), 1000),
+        FieldDef::text(QStringLiteral("DEGISIKLIKLER"), 0),
+        FieldDef::calcText(QStringLiteral("DEGISIKLIKLERSTR"), 0),
     };
     return f;
 }
 
-QString tabloAdi(const QString& tablo) {
+} // namespace
+
+QString KayitAdi(const QString& tablo) {
     static const QHash<QString, QString> adlar{
         {QStringLiteral("ANT_BEYANNAME"), QStringLiteral("İşlem")},
         {QStringLiteral("ANT_HAREKET"), QStringLiteral("Kalem")},
@@ -49,11 +45,31 @@ QString tabloAdi(const QString& tablo) {
     return adlar.value(tablo, tablo);
 }
 
-QString islemAdi(const QString& islem) {
+QString DegisiklikAdi(const QString& islem) {
     if (islem == kEkleme) return QStringLiteral("Ekleme");
     if (islem == kGuncelleme) return QStringLiteral("Güncelleme");
     if (islem == kSilme) return QStringLiteral("Silme");
     return islem;
+}
+
+namespace {
+
+// A LIKE pattern that finds the text anywhere, with '!' as the escape ('[' is a wildcard on
+// SQL Server).
+QString icerenDesen(const QString& metin) {
+    QString d = metin;
+    d.replace(u'!', QStringLiteral("!!"));
+    for (const char* c : {"%", "_", "["})
+        d.replace(QLatin1String(c), u'!' + QLatin1String(c));
+    return u'%' + d + u'%';
+}
+
+// A deleted operation's value of a column, as the history of its delete holds it.
+QString silinenDeger(const QString& kolon, const QString& deger) {
+    // [["ANT_BEYANNAME",null,"S",[[kolon,deger,null]]]] -> [kolon,deger,null]
+    const QString satir = QString::fromLatin1(
+        DegisikliklerMetni({{QStringLiteral("ANT_BEYANNAME"), {}, kSilme, {{kolon, deger, QString()}}}}));
+    return satir.mid(satir.indexOf(QStringLiteral(",[[")) + 2).chopped(3);
 }
 
 // "2025/000123" or "2025/123": the year and the sequence.
@@ -91,14 +107,14 @@ GecmisSorgusu GecmisSorgusuOlustur(const GecmisFiltresi& f) {
         // the operation holding the number now, or a deleted one that held it when it went
         kosul << QStringLiteral(
             "ANTBEYANNAMEID IN (SELECT ANTBEYANNAMEID FROM ANT_BEYANNAME WHERE DOSYAYIL = :DOSYAYIL AND "
-            "DOSYASIRA = :DOSYASIRA UNION SELECT Y.ANAHTAR FROM ANT_DEGISIKLIK Y INNER JOIN ANT_DEGISIKLIK S ON "
-            "S.ANAHTAR = Y.ANAHTAR AND S.TABLO = 'ANT_BEYANNAME' AND S.ISLEM = 'S' AND S.KOLON = 'DOSYASIRA' "
-            "WHERE Y.TABLO = 'ANT_BEYANNAME' AND Y.ISLEM = 'S' AND Y.KOLON = 'DOSYAYIL' AND Y.ESKIDEGER = "
-            ":YILMETNI AND S.ESKIDEGER = :SIRAMETNI)");
+            "DOSYASIRA = :DOSYASIRA UNION SELECT ANTBEYANNAMEID FROM ANT_DEGISIKLIK WHERE DEGISIKLIKLER LIKE "
+            ":YILDESENI ESCAPE '!' AND DEGISIKLIKLER LIKE :SIRADESENI ESCAPE '!')");
         s.degerler.append({QStringLiteral("DOSYAYIL"), yil});
         s.degerler.append({QStringLiteral("DOSYASIRA"), sira});
-        s.degerler.append({QStringLiteral("YILMETNI"), DegerMetni(yil)});
-        s.degerler.append({QStringLiteral("SIRAMETNI"), DegerMetni(sira)});
+        s.degerler.append(
+            {QStringLiteral("YILDESENI"), icerenDesen(silinenDeger(QStringLiteral("DOSYAYIL"), DegerMetni(yil)))});
+        s.degerler.append(
+            {QStringLiteral("SIRADESENI"), icerenDesen(silinenDeger(QStringLiteral("DOSYASIRA"), DegerMetni(sira)))});
     }
     QStringList satirlar{QStringLiteral("SELECT * FROM ANT_DEGISIKLIK")};
     if (!kosul.isEmpty()) satirlar << QStringLiteral("WHERE ") + kosul.join(QStringLiteral(" AND "));
@@ -118,18 +134,47 @@ QString IslemDosyaNo(TDM1& dm, const QVariant& id) {
     }
     // deleted: the last values its history holds
     db::Rows r(dm.TarvoDB,
-               QStringLiteral("SELECT KOLON, ISLEM, ESKIDEGER, YENIDEGER FROM ANT_DEGISIKLIK WHERE ANTBEYANNAMEID "
-                              "= :ID AND TABLO = 'ANT_BEYANNAME' AND KOLON IN ('DOSYAYIL', 'DOSYASIRA') ORDER BY "
+               QStringLiteral("SELECT DEGISIKLIKLER FROM ANT_DEGISIKLIK WHERE ANTBEYANNAMEID = :ID ORDER BY "
                               "DEGISIKLIKID DESC"),
                {id});
     QString yil, sira;
     while ((yil.isNull() || sira.isNull()) && r.next()) {
-        const QString deger = r.value(1).toString() == kSilme ? r.value(2).toString() : r.value(3).toString();
-        QString& hedef = r.value(0).toString() == QLatin1String("DOSYAYIL") ? yil : sira;
-        if (hedef.isNull()) hedef = deger.isNull() ? QStringLiteral("") : deger;
+        const QList<SatirDegisikligi> satirlar = DegisiklikleriCoz(r.value(0).toString());
+        for (auto s = satirlar.crbegin(); s != satirlar.crend(); ++s) {
+            if (s->tablo != QLatin1String("ANT_BEYANNAME")) continue;
+            for (const AlanDegisikligi& a : s->alanlar) {
+                QString* hedef = a.kolon == QLatin1String("DOSYAYIL")    ? &yil
+                                 : a.kolon == QLatin1String("DOSYASIRA") ? &sira
+                                                                         : nullptr;
+                if (!hedef || !hedef->isNull()) continue;
+                const QString& deger = s->islem == kSilme ? a.eski : a.yeni;
+                *hedef = deger.isNull() ? QStringLiteral("") : deger;
+            }
+        }
     }
     if (yil.isEmpty() || sira.isEmpty()) return {};
     return FormatDosyaNo(yil.toInt(), sira.toInt());
+}
+
+QString DegisikliklerOzeti(const QString& degisiklikler) {
+    const auto goster = [](const QString& d) { return d.isNull() ? QStringLiteral("(boş)") : d; };
+    QStringList parcalar;
+    for (const SatirDegisikligi& s : DegisiklikleriCoz(degisiklikler)) {
+        QString p = KayitAdi(s.tablo);
+        if (!s.anahtar.isNull()) p += u' ' + s.anahtar.toString();
+        if (s.islem == kEkleme) {
+            p += QStringLiteral(" eklendi");
+        } else if (s.islem == kSilme) {
+            p += QStringLiteral(" silindi");
+        } else {
+            QStringList alanlar;
+            for (const AlanDegisikligi& a : s.alanlar)
+                alanlar << a.kolon + QStringLiteral(": ") + goster(a.eski) + QStringLiteral(" → ") + goster(a.yeni);
+            p += QStringLiteral(" güncellendi (") + alanlar.join(QStringLiteral(", ")) + u')';
+        }
+        parcalar << p;
+    }
+    return parcalar.join(QStringLiteral("; "));
 }
 
 void GecmisiAc(TDM1& dm, db::Dataset& ds, const GecmisFiltresi& f) {
@@ -139,10 +184,8 @@ void GecmisiAc(TDM1& dm, db::Dataset& ds, const GecmisFiltresi& f) {
     ds.setConnection(&dm.TarvoDB);
     ds.setFields(gecmisAlanlari());
     ds.setBaseTable({}, {}); // read only
-    ds.setLookupField(QStringLiteral("TABLOSTR"), QStringLiteral("TABLO"),
-                      [](const QVariant& t) { return tabloAdi(t.toString()); });
-    ds.setLookupField(QStringLiteral("ISLEMSTR"), QStringLiteral("ISLEM"),
-                      [](const QVariant& i) { return islemAdi(i.toString()); });
+    ds.setLookupField(QStringLiteral("DEGISIKLIKLERSTR"), QStringLiteral("DEGISIKLIKLER"),
+                      [](const QVariant& d) { return DegisikliklerOzeti(d.toString()); });
     ds.setLookupField(QStringLiteral("DOSYANOSTR"), QStringLiteral("ANTBEYANNAMEID"),
                       [&dm](const QVariant& id) { return IslemDosyaNo(dm, id); });
     ds.setSql(s.sql);
@@ -170,13 +213,8 @@ const QList<ui::DbGridColumn>& GecmisKolonlari() {
         {QStringLiteral("ISTASYON"), QStringLiteral("İş İstasyonu"), 100},
         {QStringLiteral("KOMUT"), QStringLiteral("Komut"), 230},
         {QStringLiteral("DOSYANOSTR"), QStringLiteral("Dosya No"), 90},
-        {QStringLiteral("TABLOSTR"), QStringLiteral("Kayıt"), 80},
-        {QStringLiteral("ANAHTAR"), QStringLiteral("Kayıt No"), 60},
-        {QStringLiteral("ISLEMSTR"), QStringLiteral("Değişiklik"), 80},
-        {QStringLiteral("KOLON"), QStringLiteral("Alan"), 230},
-        {QStringLiteral("ESKIDEGER"), QStringLiteral("Eski Değer"), 170},
-        {QStringLiteral("YENIDEGER"), QStringLiteral("Yeni Değer"), 170},
         {QStringLiteral("SIRA"), QStringLiteral("Sıra"), 60},
+        {QStringLiteral("DEGISIKLIKLERSTR"), QStringLiteral("Değişiklikler"), 500},
     };
     return kolonlar;
 }

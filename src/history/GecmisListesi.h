@@ -43,6 +43,14 @@ void GecmisiAc(TDM1& dm, db::Dataset& ds, const GecmisFiltresi& filtre);
 // the one it held; empty when neither is known.
 QString IslemDosyaNo(TDM1& dm, const QVariant& antBeyannameId);
 
+// A history row's written rows in one line: "Kalem 41 eklendi; İşlem 8 güncellendi (BRUTKG:
+// 1234.50 → 1300.75)", null shown as "(boş)".
+QString DegisikliklerOzeti(const QString& degisiklikler);
+
+// The names the user knows: of a warehouse table ("Kalem"), of what was done ("Güncelleme").
+QString KayitAdi(const QString& tablo);
+QString DegisiklikAdi(const QString& islem);
+
 // The users to choose from: key and "LOGONADI - ADISOYADI", by logon name.
 QList<QPair<int, QString>> GecmisKullanicilari(TDM1& dm);
 

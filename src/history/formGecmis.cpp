@@ -1,5 +1,6 @@
 #include "history/formGecmis.h"
 
+#include "history/DegisiklikKaydi.h"
 #include "platform/export/GridExport.h"
 #include "platform/system/Clock.h"
 #include "platform/ui/DbGrid.h"
@@ -15,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +44,61 @@ QMenu* popupKur(ui::DbGrid* grid, QWidget* sahip, const QList<QAction*>& komutla
     QObject::connect(grid, &QWidget::customContextMenuRequested, sahip,
                      [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
     return menu;
+}
+
+// Under the list: what the current history row tells, one line per changed column of each
+// row written, following the list as it moves.
+QTableWidget* alanTablosu(db::Dataset& ds, QWidget* sahip) {
+    auto* t = new QTableWidget(0, 6, sahip);
+    t->setObjectName(QStringLiteral("tblAlanlar"));
+    t->setHorizontalHeaderLabels({QStringLiteral("Kayıt"), QStringLiteral("Kayıt No"), QStringLiteral("Değişiklik"),
+                                  QStringLiteral("Alan"), QStringLiteral("Eski Değer"), QStringLiteral("Yeni Değer")});
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setTabKeyNavigation(false);
+    t->verticalHeader()->setVisible(false);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+    t->horizontalHeader()->setStretchLastSection(true);
+    const int genislikler[] = {80, 70, 90, 210, 300};
+    for (int k = 0; k < 5; ++k)
+        t->horizontalHeader()->resizeSection(k, genislikler[k]);
+    const auto doldur = [t, &ds] {
+        const QList<history::SatirDegisikligi> satirlar =
+            ds.active() && !ds.isEmpty()
+                ? history::DegisiklikleriCoz(ds.value(QStringLiteral("DEGISIKLIKLER")).toString())
+                : QList<history::SatirDegisikligi>{};
+        t->setRowCount(0);
+        for (const history::SatirDegisikligi& s : satirlar) {
+            // an insert or delete that carried no value still shows its row
+            const QList<history::AlanDegisikligi> alanlar =
+                s.alanlar.isEmpty() ? QList<history::AlanDegisikligi>{{}} : s.alanlar;
+            for (const history::AlanDegisikligi& a : alanlar) {
+                const int satir = t->rowCount();
+                t->insertRow(satir);
+                const QString hucreler[] = {history::KayitAdi(s.tablo), s.anahtar.toString(),
+                                            history::DegisiklikAdi(s.islem), a.kolon, a.eski, a.yeni};
+                for (int k = 0; k < 6; ++k) {
+                    auto* hucre = new QTableWidgetItem(hucreler[k]);
+                    if (k >= 4) hucre->setToolTip(hucreler[k]);
+                    t->setItem(satir, k, hucre);
+                }
+            }
+        }
+    };
+    QObject::connect(&ds, &db::Dataset::rowChanged, t, doldur);
+    QObject::connect(&ds, &db::Dataset::dataReset, t, doldur);
+    return t;
+}
+
+// The list above, its row's columns below; the list gets the room.
+QSplitter* listeVeAlanlar(ui::DbGrid* grid, QTableWidget* alanlar, QWidget* sahip) {
+    auto* bolme = new QSplitter(Qt::Vertical, sahip);
+    bolme->addWidget(grid);
+    bolme->addWidget(alanlar);
+    bolme->setStretchFactor(0, 3);
+    bolme->setStretchFactor(1, 1);
+    bolme->setChildrenCollapsible(false);
+    return bolme;
 }
 
 } // namespace
@@ -80,7 +139,8 @@ TGecmisPaneli::TGecmisPaneli(TDM1& dm, QWidget* parent)
     grid = new ui::DbGrid(this);
     grid->setColumns(history::GecmisKolonlari());
     grid->setDataset(&dsGecmis);
-    dikey->addWidget(grid, 1);
+    tblAlanlar = alanTablosu(dsGecmis, this);
+    dikey->addWidget(listeVeAlanlar(grid, tblAlanlar, this), 1);
 
     auto* tazele = new QAction(QStringLiteral("Tazele"), this);
     connect(tazele, &QAction::triggered, this, [this] { Sorgula(); });
@@ -151,7 +211,8 @@ TfrmIslemGecmisi::TfrmIslemGecmisi(TDM1& dm, int antBeyannameId, QWidget* parent
     grid = new ui::DbGrid(this);
     grid->setColumns(history::GecmisKolonlari());
     grid->setDataset(&dsGecmis);
-    dikey->addWidget(grid, 1);
+    tblAlanlar = alanTablosu(dsGecmis, this);
+    dikey->addWidget(listeVeAlanlar(grid, tblAlanlar, this), 1);
     auto* alt = new QHBoxLayout;
     alt->addStretch(1);
     btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTableWidget;
 class TDM1;
 
 namespace ui {
@@ -37,6 +38,7 @@ public:
     QPushButton* btnSorgula = nullptr;
     QLabel* lblSatir = nullptr;
     ui::DbGrid* grid = nullptr;
+    QTableWidget* tblAlanlar = nullptr; // the current row's columns: old and new value each
     QMenu* popup = nullptr;
 
     db::Dataset dsGecmis;
@@ -59,6 +61,7 @@ public:
     TfrmIslemGecmisi(TDM1& dm, int antBeyannameId, QWidget* parent = nullptr);
 
     ui::DbGrid* grid = nullptr;
+    QTableWidget* tblAlanlar = nullptr;
     QLabel* lblBaslik = nullptr;
     QPushButton* btnKapat = nullptr;
     QMenu* popup = nullptr;

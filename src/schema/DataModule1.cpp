@@ -308,7 +308,7 @@ void TDM1::ProgramKolonlariEkle() {
 }
 
 void TDM1::TablolariOlustur() {
-    for (const auto& t : schema::warehouseTables() + schema::historyTables())
+    for (const auto& t : schema::warehouseTables() + schema::historyTables(TarvoDB.backend()))
         if (!TabloVar(t.name))
             TarvoDB.dialect().createTable(IMCommand, t);
 }

@@ -100,8 +100,8 @@ const QList<db::TableDef>& warehouseTables() {
     return tables;
 }
 
-const QList<db::TableDef>& historyTables() {
-    static const QList<db::TableDef> tables{
+QList<db::TableDef> historyTables(db::Backend backend) {
+    QList<db::TableDef> tables{
         {QStringLiteral("ANT_DEGISIKLIK"),
          {id("DEGISIKLIKID"),
           col("SIRA", "int"),
@@ -110,17 +110,15 @@ const QList<db::TableDef>& historyTables() {
           col("KULLANICILOGON", "nvarchar(100)"),
           col("ISTASYON", "nvarchar(100)"),
           col("KOMUT", "nvarchar(100)"),
-          col("TABLO", "varchar(30)"),
-          col("ISLEM", "varchar(1)"),
-          col("ANAHTAR", "int"),
           col("ANTBEYANNAMEID", "int"),
-          col("KOLON", "varchar(30)"),
-          col("ESKIDEGER", "nvarchar(1000)"),
-          col("YENIDEGER", "nvarchar(1000)"),
+          col("DEGISIKLIKLER", "text"),
           col("OZET", "varchar(64)")},
          {}},
-        {QStringLiteral("ANT_DEGISIKLIKZINCIR"), {id("ZINCIRID"), col("SONSIRA", "int"), col("SONOZET", "varchar(64)")}, {}},
     };
+    if (backend != db::Backend::Sqlite)
+        tables.append({QStringLiteral("ANT_DEGISIKLIKZINCIR"),
+                       {id("ZINCIRID"), col("SONSIRA", "int"), col("SONOZET", "varchar(64)")},
+                       {}});
     return tables;
 }
 

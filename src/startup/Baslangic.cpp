@@ -65,6 +65,7 @@ void AntrepoAyarSatiri(TDM1& dm) {
 
 void VeritabaniniHazirla(TDM1& dm) {
     dm.ProgramKolonlariEkle();   // 5
+    history::EskiGecmisiAyir(dm.TarvoDB);
     dm.TablolariOlustur();       // 6
     dm.KolonlariGuncelle();      // 7
     dm.MetinSiralamasiniKur();

@@ -46,64 +46,75 @@ TabloMetinleri antrepoTablolari(db::Connection& c) {
     return out;
 }
 
+namespace {
+
+// The history, one line per changed column of each row written (SQLite's JSON functions), in
+// chain order: what the tests ask of it. A row written without a value has one line, KOLON null.
+const QString kAlanlar = QStringLiteral(
+    "WITH GECMIS AS (SELECT D.DEGISIKLIKID, D.SIRA, D.ZAMAN, D.KULLANICIID, D.KULLANICILOGON, D.ISTASYON, "
+    "D.KOMUT, D.ANTBEYANNAMEID, D.OZET, S.key AS SATIRNO, A.key AS ALANNO, "
+    "json_extract(S.value, '$[0]') AS TABLO, json_extract(S.value, '$[1]') AS ANAHTAR, "
+    "json_extract(S.value, '$[2]') AS ISLEM, json_extract(A.value, '$[0]') AS KOLON, "
+    "CASE json_extract(S.value, '$[2]') WHEN 'E' THEN NULL ELSE json_extract(A.value, '$[1]') END AS ESKIDEGER, "
+    "CASE json_extract(S.value, '$[2]') WHEN 'E' THEN json_extract(A.value, '$[1]') WHEN 'S' THEN NULL "
+    "ELSE json_extract(A.value, '$[2]') END AS YENIDEGER "
+    "FROM ANT_DEGISIKLIK D JOIN json_each(D.DEGISIKLIKLER) S LEFT JOIN json_each(S.value, '$[3]') A) ");
+
+} // namespace
+
 TabloMetinleri gecmistenKur(db::Connection& c, TabloMetinleri tablolar, int sirasindan, QStringList* farklar) {
-    db::Rows r(c, QStringLiteral("SELECT SIRA, TABLO, ANAHTAR, ISLEM, KOLON, ESKIDEGER, YENIDEGER FROM "
-                                 "ANT_DEGISIKLIK WHERE SIRA > :S ORDER BY SIRA"),
+    db::Rows r(c, QStringLiteral("SELECT SIRA, DEGISIKLIKLER FROM ANT_DEGISIKLIK WHERE SIRA > :S ORDER BY SIRA"),
                {sirasindan});
-    const auto metin = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
     while (r.next()) {
         const QString sira = r.value(0).toString();
-        const QString satir = r.value(1).toString() + u'#' + r.value(2).toString();
-        const QString islem = r.value(3).toString();
-        const QString kolon = metin(r.value(4));
-        const QString eski = metin(r.value(5));
-        const QString yeni = metin(r.value(6));
-        const bool var = tablolar.contains(satir);
-        if (islem == history::kEkleme) {
-            if (var && kolon.isNull()) farklar->append(sira + QStringLiteral(": eklenen satır zaten var: ") + satir);
-            QMap<QString, QString>& s = tablolar[satir];
-            if (!kolon.isNull()) s.insert(kolon, yeni);
-            continue;
-        }
-        if (!var) {
-            // the other columns of a row deleted a moment ago
-            if (islem != history::kSilme) farklar->append(sira + QStringLiteral(": satır yok: ") + satir);
-            continue;
-        }
-        QMap<QString, QString>& s = tablolar[satir];
-        if (!kolon.isNull() && s.value(kolon) != eski)
-            farklar->append(QStringLiteral("%1: %2.%3 eski değeri '%4', kayıtta '%5'")
-                                .arg(sira, satir, kolon, eski, s.value(kolon)));
-        if (islem == history::kSilme) {
-            // every value of the row goes with it; the next rows of the same delete find it gone
-            QMap<QString, QString> kalan = s;
-            kalan.remove(kolon);
-            tablolar.remove(satir);
-            db::Rows ayni(c, QStringLiteral("SELECT KOLON, ESKIDEGER FROM ANT_DEGISIKLIK WHERE SIRA > :S AND "
-                                            "ISLEM = 'S' AND TABLO || '#' || ANAHTAR = :K ORDER BY SIRA"),
-                          {r.value(0), satir});
-            while (ayni.next()) {
-                if (kalan.value(ayni.value(0).toString()) != metin(ayni.value(1)))
-                    farklar->append(QStringLiteral("%1: silinen %2.%3 değeri tutmuyor").arg(sira, satir,
-                                                                                          ayni.value(0).toString()));
-                kalan.remove(ayni.value(0).toString());
+        const QList<history::SatirDegisikligi> yazilanlar = history::DegisiklikleriCoz(r.value(1).toString());
+        if (yazilanlar.isEmpty()) farklar->append(sira + QStringLiteral(": değişiklikler okunamadı"));
+        for (const history::SatirDegisikligi& y : yazilanlar) {
+            const QString satir = y.tablo + u'#' + y.anahtar.toString();
+            const bool var = tablolar.contains(satir);
+            if (y.islem == history::kEkleme) {
+                if (var) farklar->append(sira + QStringLiteral(": eklenen satır zaten var: ") + satir);
+                QMap<QString, QString>& s = tablolar[satir];
+                for (const history::AlanDegisikligi& a : y.alanlar)
+                    s.insert(a.kolon, a.yeni);
+                continue;
             }
-            if (!kalan.isEmpty())
-                farklar->append(QStringLiteral("%1: silinen %2 satırının %3 değeri geçmişte yok")
-                                    .arg(sira, satir, kalan.keys().join(u',')));
-            continue;
+            if (!var) {
+                farklar->append(sira + QStringLiteral(": satır yok: ") + satir);
+                continue;
+            }
+            QMap<QString, QString>& s = tablolar[satir];
+            if (y.islem == history::kSilme) {
+                // every value the row had goes with it, and no other
+                QMap<QString, QString> silinen;
+                for (const history::AlanDegisikligi& a : y.alanlar)
+                    silinen.insert(a.kolon, a.eski);
+                if (silinen != s)
+                    farklar->append(QStringLiteral("%1: silinen %2 satırının değerleri tutmuyor").arg(sira, satir));
+                tablolar.remove(satir);
+                continue;
+            }
+            for (const history::AlanDegisikligi& a : y.alanlar) {
+                if (s.value(a.kolon) != a.eski)
+                    farklar->append(QStringLiteral("%1: %2.%3 eski değeri '%4', kayıtta '%5'")
+                                        .arg(sira, satir, a.kolon, a.eski, s.value(a.kolon)));
+                if (a.yeni.isNull())
+                    s.remove(a.kolon);
+                else
+                    s.insert(a.kolon, a.yeni);
+            }
         }
-        if (yeni.isNull())
-            s.remove(kolon);
-        else
-            s.insert(kolon, yeni);
     }
     return tablolar;
 }
 
+QString gecmisSorgusu(const QString& kolonlar, const QString& kosul) {
+    return kAlanlar + QStringLiteral("SELECT %1 FROM GECMIS %2 ORDER BY SIRA, SATIRNO, ALANNO")
+                          .arg(kolonlar, kosul.isEmpty() ? QString() : QStringLiteral("WHERE ") + kosul);
+}
+
 QVariantList gecmis(db::Connection& c, const QString& kolonlar, const QString& kosul) {
-    return satirlar(c, QStringLiteral("SELECT %1 FROM ANT_DEGISIKLIK %2 ORDER BY SIRA")
-                           .arg(kolonlar, kosul.isEmpty() ? QString() : QStringLiteral("WHERE ") + kosul));
+    return satirlar(c, gecmisSorgusu(kolonlar, kosul));
 }
 
 int sonSira(db::Connection& c) {

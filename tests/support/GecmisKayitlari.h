@@ -21,8 +21,13 @@ TabloMetinleri antrepoTablolari(db::Connection& c);
 // that point, a line saying so goes into farklar.
 TabloMetinleri gecmistenKur(db::Connection& c, TabloMetinleri oncesi, int sirasindan, QStringList* farklar);
 
-// History rows in chain order: the columns asked for, joined by "|", NULL written as NULL.
+// The history in chain order, one line per changed column of each row written: the columns
+// asked for, joined by "|", NULL written as NULL. Besides the table's own columns, each line
+// has TABLO, ANAHTAR and ISLEM of its row written and KOLON, ESKIDEGER and YENIDEGER of its
+// column (SQLite only).
 QVariantList gecmis(db::Connection& c, const QString& kolonlar, const QString& kosul = {});
+// The statement behind it, for reading the values typed.
+QString gecmisSorgusu(const QString& kolonlar, const QString& kosul = {});
 
 // The chain's last row number (0 before the first).
 int sonSira(db::Connection& c);

@@ -38,6 +38,9 @@ public:
     virtual int lockWaitMs() const = 0;
     // Throws DbError; the write then fails with it.
     virtual void record(Connection& connection, const RowChange& change) = 0;
+    // The transaction is about to commit: the last writes of the record go with it. Throws
+    // DbError; the transaction then does not commit.
+    virtual void transactionCommitting(Connection& connection) = 0;
     // The transaction the recorded rows were written in has ended.
     virtual void transactionEnded(bool committed) = 0;
 };

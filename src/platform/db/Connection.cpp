@@ -436,6 +436,7 @@ bool Connection::endStatementTransaction(const QString& statement, QSqlError* er
 void Connection::commitTrans() {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Onaylanacak bir işlem (transaction) yok"));
+    if (m_recorder) m_recorder->transactionCommitting(*this);
     QSqlError error;
     if (m_statementTransaction) {
         if (!endStatementTransaction(QStringLiteral("COMMIT"), &error))

@@ -1,6 +1,6 @@
 // The bulk import of declarations from the customs database, its change history kept as the
 // program keeps it, against raw transactional inserts of the same rows (no history), both
-// measured in this run on copies of one database.
+// measured in this run on copies of one database, taking turns fifty declarations at a time.
 // bench_toplu [DECLARATIONS=1000] [RUNS=3] [FOLDER=temp] [OPERATIONS ALREADY STORED=0]
 // The raw baseline commits once per declaration, as the import must; its rate with one
 // transaction for all is printed beside it.
@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -142,11 +144,12 @@ QList<HamBeyanname> hamSatirlar(QSqlDatabase& d, int adet) {
     return out;
 }
 
-// Prepared inserts of the same rows, one transaction per declaration (or one for all).
-double hamEkle(const QString& yol, const QList<HamBeyanname>& veriler, bool tekIslem) {
-    double ms = 0;
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ham"));
+// Prepared inserts of the same rows into one database, one transaction per declaration (or
+// one for all), a stretch of the declarations at a time.
+class HamEkleyici {
+public:
+    HamEkleyici(const QString& yol, const QString& ad) : m_ad(ad) {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ad);
         d.setDatabaseName(yol);
         d.open();
         // the warehouse tables' text columns and their indexes compare by the program's collation
@@ -154,24 +157,34 @@ double hamEkle(const QString& yol, const QList<HamBeyanname>& veriler, bool tekI
         QSqlQuery pragma(d);
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-        QSqlQuery b(d), h(d), a(d), o(d), t(d);
-        b.prepare(QStringLiteral(
+        m_b.emplace(d), m_h.emplace(d), m_a.emplace(d), m_o.emplace(d), m_t.emplace(d);
+        m_b->prepare(QStringLiteral(
             "INSERT INTO ANT_BEYANNAME (DOSYAYIL, DOSYASIRA, GIRISCIKIS, KAYITZAMANI, KULLANICI, "
             "BEYANTURU, DEVIR, SAYIMTUTANAKKG, TESCILNO, TESCILTARIHI, GUMRUKKODU, ANTREPOKODU, "
             "KAPADEDI, REJIMKODU, CIKISTAKIARACINTIPININKODU, CIKISTAKIARACINKIMLIGI, BRUTKG, NETKG, "
             "FIRMA, TASIYICIFIRMA) VALUES (?, ?, 0, ?, 1, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "'ALICI A.Ş.', 'TAŞIYICI')"));
-        h.prepare(QStringLiteral(
+        m_h->prepare(QStringLiteral(
             "INSERT INTO ANT_HAREKET (ANTBEYANNAMEID, KALEMSIRANO, GTIP, TICARITANIMI, KAPCINSI, "
             "KAPADEDI, MARKA, KONTEYNERNO, BRUTKG, NETKG, MIKTAR31, OLCUBIRIMI31) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        a.prepare(QStringLiteral(
+        m_a->prepare(QStringLiteral(
             "INSERT INTO ANT_ACMA (ANTHAREKETID, ACILACAKBEYANNAMENUMARASI, ACILACAKKALEMSIRANO, "
             "ACMAMIKTARI, BILGININTANIMI) VALUES (?, ?, ?, ?, ?)"));
-        o.prepare(QStringLiteral(
+        m_o->prepare(QStringLiteral(
             "INSERT INTO ANT_OZETBEYAN (ANTHAREKETID, OZETBEYANNO, OZETBEYANTARIHI) VALUES (?, ?, ?)"));
-        t.prepare(QStringLiteral("INSERT INTO ANT_TEMINAT (ANTBEYANNAMEID, TEMINATTURUKODU, TEMINATTUTARI) "
-                                 "VALUES (?, ?, ?)"));
+        m_t->prepare(QStringLiteral("INSERT INTO ANT_TEMINAT (ANTBEYANNAMEID, TEMINATTURUKODU, TEMINATTUTARI) "
+                                    "VALUES (?, ?, ?)"));
+    }
+    ~HamEkleyici() {
+        m_b.reset(), m_h.reset(), m_a.reset(), m_o.reset(), m_t.reset();
+        QSqlDatabase::database(m_ad, false).close();
+        QSqlDatabase::removeDatabase(m_ad);
+    }
+
+    // Milliseconds for declarations [bas, son).
+    double ekle(const QList<HamBeyanname>& veriler, qsizetype bas, qsizetype son, bool tekIslem) {
+        QSqlDatabase d = QSqlDatabase::database(m_ad, false);
         const auto calistir = [](QSqlQuery& q, const QVariantList& v) {
             for (int i = 0; i < v.size(); ++i)
                 q.bindValue(i, v[i]);
@@ -180,78 +193,96 @@ double hamEkle(const QString& yol, const QList<HamBeyanname>& veriler, bool tekI
         QElapsedTimer z;
         z.start();
         if (tekIslem) d.transaction();
-        int sira = 0;
-        for (const HamBeyanname& v : veriler) {
+        for (qsizetype i = bas; i < son; ++i) {
+            const HamBeyanname& v = veriler[i];
             if (!tekIslem) d.transaction();
-            QVariantList bd{2025, ++sira, QDateTime::currentDateTime(), v.baslik[5]};
+            QVariantList bd{2025, ++m_sira, QDateTime::currentDateTime(), v.baslik[5]};
             bd << v.baslik[0] << v.baslik[1] << v.baslik[2] << v.baslik[3] << v.baslik[4] << v.baslik[6]
                << v.baslik[7] << v.baslik[8] << v.baslik[9] << v.baslik[10];
-            calistir(b, bd);
-            const QVariant islemId = b.lastInsertId();
+            calistir(*m_b, bd);
+            const QVariant islemId = m_b->lastInsertId();
             for (int k = 0; k < v.kalemler.size(); ++k) {
-                calistir(h, QVariantList{islemId} + v.kalemler[k]);
-                const QVariant kalemId = h.lastInsertId();
-                calistir(a, QVariantList{kalemId} + v.acmalar[k]);
+                calistir(*m_h, QVariantList{islemId} + v.kalemler[k]);
+                const QVariant kalemId = m_h->lastInsertId();
+                calistir(*m_a, QVariantList{kalemId} + v.acmalar[k]);
                 for (const QVariantList& oz : v.ozetler)
-                    calistir(o, QVariantList{kalemId} + oz);
+                    calistir(*m_o, QVariantList{kalemId} + oz);
             }
-            calistir(t, QVariantList{islemId} + v.teminat);
+            calistir(*m_t, QVariantList{islemId} + v.teminat);
             if (!tekIslem) d.commit();
         }
         if (tekIslem) d.commit();
-        ms = double(z.nsecsElapsed()) / 1e6;
+        return double(z.nsecsElapsed()) / 1e6;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("ham"));
-    return ms;
-}
 
-struct AktarimSuresi {
-    double listeMs = 0;
-    double calismaMs = 0;
-    int islenen = 0;
-    int gecmisSatiri = 0;     // history rows written
-    qint64 gecmisBayti = -1;  // the history's pages with its indexes; -1 without dbstat
+private:
+    QString m_ad;
+    int m_sira = 0;
+    std::optional<QSqlQuery> m_b, m_h, m_a, m_o, m_t;
 };
 
-AktarimSuresi aktar(const QString& yol, bool gecmisle) {
-    AktarimSuresi s;
-    TDM1 dm;
-    dm.TarvoDB.openSqliteFile(yol);
-    dm.KullaniciId = 1;
-    dm.KullaniciLOGON = QStringLiteral("ADMIN");
-    if (gecmisle) history::GecmisKaydiniBaslat(dm);
-    DM1 = &dm;
-    {
-        db::Dataset liste;
+// The bulk import into one database, as the window runs it, a stretch of its list at a time.
+class Aktarici {
+public:
+    Aktarici(const QString& yol, bool gecmisle) {
+        m_dm.TarvoDB.openSqliteFile(yol);
+        m_dm.KullaniciId = 1;
+        m_dm.KullaniciLOGON = QStringLiteral("ADMIN");
+        if (gecmisle) history::GecmisKaydiniBaslat(m_dm);
+        DM1 = &m_dm;
         acquisition::TopluFiltre f;
         f.baslangic = QDate(2025, 1, 1);
         f.bitis = QDate(2025, 12, 31);
+        acquisition::TopluListeyiAc(m_dm, m_liste, f);
+        m_islem = acquisition::IslemVeriKumesi(m_dm);
+        m_aktarim.emplace(m_dm, *m_islem);
+        DM1 = nullptr;
+    }
+    ~Aktarici() {
+        m_aktarim.reset();
+        m_islem.reset();
+        m_liste.close();
+    }
+    int satirSayisi() const { return m_liste.recordCount(); }
+    int islenen() const { return m_islenen; }
+
+    // Milliseconds for the list's rows [bas, son).
+    double aktar(int bas, int son) {
+        DM1 = &m_dm;
         QElapsedTimer z;
         z.start();
-        acquisition::TopluListeyiAc(dm, liste, f);
-        s.listeMs = double(z.nsecsElapsed()) / 1e6;
-        auto islem = acquisition::IslemVeriKumesi(dm);
-        acquisition::TopluAktarim aktarim(dm, *islem);
-        z.restart();
-        for (int r = 0; r < liste.recordCount(); ++r) {
-            liste.moveTo(r);
-            if (aktarim.isle(acquisition::TopluSatiri(liste)).durum == acquisition::TopluSonuc::Islendi)
-                ++s.islenen;
+        for (int r = bas; r < son; ++r) {
+            m_liste.moveTo(r);
+            if (m_aktarim->isle(acquisition::TopluSatiri(m_liste)).durum == acquisition::TopluSonuc::Islendi)
+                ++m_islenen;
         }
-        s.calismaMs = double(z.nsecsElapsed()) / 1e6;
+        const double ms = double(z.nsecsElapsed()) / 1e6;
+        DM1 = nullptr;
+        return ms;
     }
-    s.gecmisSatiri = dm.TarvoDB.scalar(QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK")).toInt();
-    try {
-        s.gecmisBayti = dm.TarvoDB
-                            .scalar(QStringLiteral("SELECT SUM(pgsize) FROM dbstat WHERE name IN ('ANT_DEGISIKLIK', "
-                                                   "'IX_ANT_DEGISIKLIK_BEYANNAME', 'IX_ANT_DEGISIKLIK_ZAMAN')"))
-                            .toLongLong();
-    } catch (const db::DbError&) {
-        // SQLite built without the dbstat table
+
+    // History rows written, and the history's pages with its indexes (-1 without dbstat).
+    QPair<int, qint64> gecmis() {
+        const int satir = m_dm.TarvoDB.scalar(QStringLiteral("SELECT COUNT(*) FROM ANT_DEGISIKLIK")).toInt();
+        qint64 bayt = -1;
+        try {
+            bayt = m_dm.TarvoDB
+                       .scalar(QStringLiteral("SELECT SUM(pgsize) FROM dbstat WHERE name IN ('ANT_DEGISIKLIK', "
+                                              "'IX_ANT_DEGISIKLIK_BEYANNAME', 'IX_ANT_DEGISIKLIK_ZAMAN')"))
+                       .toLongLong();
+        } catch (const db::DbError&) {
+            // SQLite built without the dbstat table
+        }
+        return {satir, bayt};
     }
-    DM1 = nullptr;
-    return s;
-}
+
+private:
+    TDM1 m_dm;
+    db::Dataset m_liste;
+    std::unique_ptr<db::Dataset> m_islem;
+    std::optional<acquisition::TopluAktarim> m_aktarim;
+    int m_islenen = 0;
+};
 
 } // namespace
 
@@ -279,12 +310,12 @@ int main(int argc, char** argv) {
         if (kayitli > 0) fixture::insertOperations(dm.TarvoDB, kayitli, QDate(2023, 6, 1), 7);
         DM1 = nullptr;
     }
-    QList<HamBeyanname> ham;
+    QList<HamBeyanname> veriler;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("oku"));
         d.setDatabaseName(kaynak);
         d.open();
-        ham = hamSatirlar(d, adet);
+        veriler = hamSatirlar(d, adet);
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("oku"));
@@ -299,29 +330,48 @@ int main(int argc, char** argv) {
         const QString h = dir.filePath(QStringLiteral("ham%1.db").arg(i));
         const QString h1 = dir.filePath(QStringLiteral("hamtek%1.db").arg(i));
         const QString g = dir.filePath(QStringLiteral("gecmissiz%1.db").arg(i));
-        QFile::copy(kaynak, g);
-        QFile::copy(kaynak, a);
-        QFile::copy(kaynak, h);
-        QFile::copy(kaynak, h1);
-        const double hamMs = hamEkle(h, ham, false);
-        const AktarimSuresi s = aktar(a, true);
-        const double hamTekMs = hamEkle(h1, ham, true);
-        const AktarimSuresi gecmissiz = aktar(g, false);
-        const double aktarimHizi = adet / (s.calismaMs / 1000.0);
+        for (const QString& kopya : {a, h, h1, g})
+            QFile::copy(kaynak, kopya);
+        double hamMs = 0, aktarimMs = 0, gecmissizMs = 0, hamTekMs = 0;
+        QPair<int, qint64> gecmis;
+        int islenen = 0;
+        {
+            // The three take turns a stretch at a time, each stretch in another order, so that
+            // the disk's good and bad moments fall on all of them alike.
+            HamEkleyici ham(h, QStringLiteral("ham"));
+            Aktarici aktarici(a, true);
+            Aktarici gecmissiz(g, false);
+            const int parca = 50;
+            for (int bas = 0, n = 0; bas < adet; bas += parca, ++n) {
+                const int son = qMin(adet, bas + parca);
+                for (int k = 0; k < 3; ++k) {
+                    switch ((n + k) % 3) {
+                    case 0: hamMs += ham.ekle(veriler, bas, son, false); break;
+                    case 1: aktarimMs += aktarici.aktar(bas, son); break;
+                    default: gecmissizMs += gecmissiz.aktar(bas, son); break;
+                    }
+                }
+            }
+            islenen = aktarici.islenen();
+            gecmis = aktarici.gecmis();
+        }
+        {
+            HamEkleyici hamTek(h1, QStringLiteral("hamtek"));
+            hamTekMs = hamTek.ekle(veriler, 0, veriler.size(), true);
+        }
+        const double aktarimHizi = adet / (aktarimMs / 1000.0);
         const double hamHiz = adet / (hamMs / 1000.0);
         oranlar.push_back(aktarimHizi / hamHiz);
         std::printf(
-            "run %d: import %.0f decl/s (%d taken over, run %.0f ms, list %.0f ms); raw, one transaction per "
-            "declaration %.0f decl/s; ratio %.2f; raw, one transaction for all %.0f decl/s; history %.1f rows, "
-            "%.0f bytes per declaration; the import without history %.0f decl/s\n",
-            i, aktarimHizi, s.islenen, s.calismaMs, s.listeMs, hamHiz, aktarimHizi / hamHiz,
-            adet / (hamTekMs / 1000.0), double(s.gecmisSatiri) / qMax(1, s.islenen),
-            s.gecmisBayti < 0 ? -1.0 : double(s.gecmisBayti) / qMax(1, s.islenen),
-            adet / (gecmissiz.calismaMs / 1000.0));
-        QFile::remove(a);
-        QFile::remove(h);
-        QFile::remove(h1);
-        QFile::remove(g);
+            "run %d: import %.0f decl/s (%d taken over); raw, one transaction per declaration %.0f decl/s; ratio "
+            "%.2f; raw, one transaction for all %.0f decl/s; history %.1f rows, %.0f bytes per declaration; the "
+            "import without history %.0f decl/s\n",
+            i, aktarimHizi, islenen, hamHiz, aktarimHizi / hamHiz, adet / (hamTekMs / 1000.0),
+            double(gecmis.first) / qMax(1, islenen), gecmis.second < 0 ? -1.0 : double(gecmis.second) / qMax(1, islenen),
+            adet / (gecmissizMs / 1000.0));
+        std::fflush(stdout);
+        for (const QString& kopya : {a, h, h1, g})
+            QFile::remove(kopya);
     }
     std::sort(oranlar.begin(), oranlar.end());
     std::printf("median ratio import / raw inserts (one transaction per declaration): %.2f (goal >= 0.50); "

@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl1-mesa-dev
     qt6-translations-l10n
     unixodbc unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libicu-dev tzdata
-    fonts-dejavu-core libpam0g-dev libpam-wrapper libkrb5-dev
+    fonts-dejavu-core libpam0g-dev libpam-wrapper libkrb5-dev libssl-dev
     fonts-liberation2 fonts-crosextra-carlito poppler-utils
     openssl
     libxlsxwriter-dev zlib1g-dev python3

@@ -474,6 +474,28 @@ private slots:
         dogrula();
     }
 
+    // A commit that fails after the history was written into the transaction (here a deferred
+    // key) and is tried again stores the history once.
+    void aCommitTriedAgainRecordsOnce() {
+        c().execute(QStringLiteral("CREATE TABLE ana (id INTEGER PRIMARY KEY)"));
+        c().execute(QStringLiteral("CREATE TABLE ertele (x INTEGER REFERENCES ana (id) DEFERRABLE INITIALLY DEFERRED)"));
+        girisYap();
+        db::Dataset& ds = m_dm->AQANT_Sabitler;
+        ds.open();
+        db::Transaction t(c());
+        c().execute(QStringLiteral("INSERT INTO ertele (x) VALUES (5)"));
+        ds.edit();
+        ds.setValue(QStringLiteral("RAPORLINK"), QStringLiteral("http://rapor"));
+        ds.post();
+        QVERIFY_THROWS_EXCEPTION(db::DbError, t.commit());
+        QVERIFY(c().inTransaction());
+        c().execute(QStringLiteral("DELETE FROM ertele"));
+        t.commit();
+        QCOMPARE(gecmisSayisi(), 1);
+        QCOMPARE(gecmis(c(), QStringLiteral("SIRA, KOLON, YENIDEGER")), QVariantList{"1|RAPORLINK|http://rapor"});
+        dogrula();
+    }
+
     // Once the history is kept, a statement that writes a warehouse table without it is
     // refused before it reaches the database; other tables are written as ever.
     void aWriteAroundTheHistoryIsRefused_data() {

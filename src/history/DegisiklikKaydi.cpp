@@ -474,14 +474,17 @@ void DegisiklikKaydedici::transactionCommitting(db::Connection& c) {
                    bagla(s.antBeyannameId), QString::fromLatin1(degisiklikler.data(), qsizetype(degisiklikler.size())),
                    ozet});
     }
-    if (!basSatiri) return;
-    const int n = c.execute(
-        QStringLiteral("UPDATE ANT_DEGISIKLIKZINCIR SET SONSIRA = :SIRA, SONOZET = :OZET WHERE ZINCIRID = :ID "
-                       "AND SONSIRA = :ESKISIRA"),
-        {s.sira, bagla(ozet), basId, basSira});
-    if (n != 1)
-        throw db::DbError(QStringLiteral("Değişiklik geçmişinin zinciri başka bir iş istasyonunca ilerletilmiş; "
-                                         "hiçbir şey kaydedilmedi, lütfen yeniden deneyiniz."));
+    if (basSatiri) {
+        const int n = c.execute(
+            QStringLiteral("UPDATE ANT_DEGISIKLIKZINCIR SET SONSIRA = :SIRA, SONOZET = :OZET WHERE ZINCIRID = :ID "
+                           "AND SONSIRA = :ESKISIRA"),
+            {s.sira, bagla(ozet), basId, basSira});
+        if (n != 1)
+            throw db::DbError(QStringLiteral("Değişiklik geçmişinin zinciri başka bir iş istasyonunca ilerletilmiş; "
+                                             "hiçbir şey kaydedilmedi, lütfen yeniden deneyiniz."));
+    }
+    // written into the transaction: a commit that fails and is tried again must not write them twice
+    m_gruplar.clear();
 }
 
 void GecmisKaydiniBaslat(TDM1& dm) {

@@ -88,20 +88,10 @@ class DegisiklikGecmisiTest : public QObject {
     db::Connection& c() { return m_dm->TarvoDB; }
     int id(const QString& sql) { return say(c(), sql); }
 
-    void girisYap() {
-        m_dm->KullaniciId = 1;
-        m_dm->KullaniciLOGON = QStringLiteral("ADMIN");
-        history::GecmisKaydiniBaslat(*m_dm);
-    }
+    void girisYap() { testing::adminGirisi(*m_dm); }
 
     // The operation as the main list shows it, current.
-    void listede(int islem) {
-        db::Dataset& ds = m_dm->AQANT_Beyanname;
-        ds.close();
-        ds.setSql(QStringLiteral("SELECT * FROM ANT_BEYANNAME ORDER BY ANTBEYANNAMEID"));
-        ds.open();
-        QVERIFY(ds.locate(QStringLiteral("ANTBEYANNAMEID"), islem));
-    }
+    void listede(int islem) { testing::listedeBul(*m_dm, islem); }
 
     // The operation editor as the main window opens it, its child windows wired as there; the
     // test has queued the drivers of the editor and of the windows it opens, in that order.

@@ -109,11 +109,7 @@ class DegisiklikKaydiTest : public QObject {
     }
 
     // ADMIN, logged in: from now on the changes are recorded.
-    void girisYap() {
-        m_dm->KullaniciId = 1;
-        m_dm->KullaniciLOGON = QStringLiteral("ADMIN");
-        history::GecmisKaydiniBaslat(*m_dm);
-    }
+    void girisYap() { testing::adminGirisi(*m_dm); }
 
     // A stored operation with its children, written before the recording began.
     int islemEkle(const QString& tescilNo, int dosyaSira = 57) {
@@ -164,13 +160,7 @@ class DegisiklikKaydiTest : public QObject {
     }
 
     // The operation as the main list shows it, current.
-    void listede(int islem) {
-        db::Dataset& ds = m_dm->AQANT_Beyanname;
-        ds.close();
-        ds.setSql(QStringLiteral("SELECT * FROM ANT_BEYANNAME ORDER BY ANTBEYANNAMEID"));
-        ds.open();
-        QVERIFY(ds.locate(QStringLiteral("ANTBEYANNAMEID"), islem));
-    }
+    void listede(int islem) { testing::listedeBul(*m_dm, islem); }
 
     // The rows of one operation in the warehouse tables.
     testing::TabloMetinleri islemSatirlari(int islem) {

@@ -47,11 +47,15 @@ QVariant bagla(const QVariant& v) {
     return db::isNullValue(v) ? QVariant() : v;
 }
 
-// Text of a column read back: null stays null, anything else is text, empty included.
-QString metinOku(const QVariant& v) {
-    if (db::isNullValue(v)) return {};
+// A value that is not null as text, empty included.
+QString metinDegeri(const QVariant& v) {
     const QString s = v.toString();
     return s.isNull() ? QString(QStringLiteral("")) : s;
+}
+
+// Text of a column read back: null stays null, anything else is text, empty included.
+QString metinOku(const QVariant& v) {
+    return db::isNullValue(v) ? QString() : metinDegeri(v);
 }
 
 QDateTime zamanOku(const QVariant& v) {
@@ -177,11 +181,6 @@ bool sayiMetni(Metin& out, const QVariant& v) {
     }
 }
 
-QString metinDegeri(const QVariant& v) {
-    const QString s = v.toString();
-    return s.isNull() ? QString(QStringLiteral("")) : s;
-}
-
 // A JSON string of the text, in ASCII.
 void jsonMetni(Metin& out, QStringView s) {
     static const char hex[] = "0123456789abcdef";
@@ -239,6 +238,20 @@ void satirBasi(Metin& out, const QString& tablo, const QVariant& anahtar, const 
     out += ",[";
 }
 
+// One column's item, its values already JSON: [column,value] of an inserted or deleted row,
+// [column,old,new] of an updated one (yeni given).
+void alanYaz(Metin& out, QStringView kolon, std::string_view deger, std::string_view yeni = {}) {
+    out += '[';
+    jsonMetni(out, kolon);
+    out += ',';
+    out += deger;
+    if (!yeni.empty()) {
+        out += ',';
+        out += yeni;
+    }
+    out += ']';
+}
+
 QString jsonMetinOku(const QJsonValue& v) {
     return v.isNull() ? QString() : v.toString(QStringLiteral(""));
 }
@@ -258,23 +271,28 @@ QByteArray DegisikliklerMetni(const QList<SatirDegisikligi>& satirlar) {
         if (out.size() > 1) out += ',';
         satirBasi(out, s.tablo, s.anahtar, s.islem);
         bool ilk = true;
+        Metin eski, yeni;
         for (const AlanDegisikligi& a : s.alanlar) {
             if (!std::exchange(ilk, false)) out += ',';
-            out += '[';
-            jsonMetni(out, a.kolon);
-            if (s.islem != kEkleme) {
-                out += ',';
-                jsonMetniYaDaNull(out, a.eski);
-            }
-            if (s.islem != kSilme) {
-                out += ',';
-                jsonMetniYaDaNull(out, a.yeni);
-            }
-            out += ']';
+            eski.clear();
+            yeni.clear();
+            jsonMetniYaDaNull(eski, a.eski);
+            jsonMetniYaDaNull(yeni, a.yeni);
+            if (s.islem == kGuncelleme)
+                alanYaz(out, a.kolon, eski, yeni);
+            else
+                alanYaz(out, a.kolon, s.islem == kEkleme ? yeni : eski);
         }
         out += "]]";
     }
     out += ']';
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+QByteArray AlanMetni(const QString& kolon, const QString& deger) {
+    Metin d, out;
+    jsonMetniYaDaNull(d, deger);
+    alanYaz(out, kolon, d);
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
@@ -381,32 +399,19 @@ void DegisiklikKaydedici::record(db::Connection& c, const db::RowChange& d) {
     Metin eski, yeni;
     for (qsizetype i = 0; i < d.columns.size(); ++i) {
         if (d.columns[i].compare(d.keyColumn, Qt::CaseInsensitive) == 0) continue;
-        const size_t bas = satir.size();
-        if (satir.size() > bos) satir += ',';
-        satir += '[';
-        jsonMetni(satir, d.columns[i]);
-        satir += ',';
+        eski.clear();
+        yeni.clear();
         if (d.kind == db::ChangeKind::Update) {
-            eski.clear();
-            yeni.clear();
             jsonDegeri(eski, d.before.value(i));
             jsonDegeri(yeni, d.after.value(i));
-            if (eski == yeni) {
-                satir.resize(bas);
-                continue;
-            }
-            satir += eski;
-            satir += ',';
-            satir += yeni;
+            if (eski == yeni) continue;
         } else {
             const QVariant& deger = d.kind == db::ChangeKind::Insert ? d.after.at(i) : d.before.at(i);
-            if (db::isNullValue(deger)) {
-                satir.resize(bas); // null before an insert and after a delete alike
-                continue;
-            }
-            jsonDegeri(satir, deger);
+            if (db::isNullValue(deger)) continue; // null before an insert and after a delete alike
+            jsonDegeri(eski, deger);
         }
-        satir += ']';
+        if (satir.size() > bos) satir += ',';
+        alanYaz(satir, d.columns[i], eski, yeni);
     }
     // an update that changed nothing leaves no trace; an insert or delete always does
     if (satir.size() == bos && d.kind == db::ChangeKind::Update) return;

@@ -51,8 +51,9 @@ QString DegerMetni(const QVariant& deger);
 //   [[table, key, "E", [[column, new value], ...]],             an insert: its values
 //    [table, key, "G", [[column, old value, new value], ...]],  an update: what changed
 //    [table, key, "S", [[column, old value], ...]], ...]        a delete: its values
-// each value as DegerMetni writes it, or null; an insert's or a delete's null values left out. Written by the recorder only, always alike and
-// in ASCII (anything else as \u escapes), so that every server's code page keeps it as hashed.
+// each value as DegerMetni writes it, or null; an insert's or a delete's null values left out.
+// Written by the recorder only, always alike and in ASCII (anything else as \u escapes), so
+// that every server's code page keeps it as hashed.
 struct AlanDegisikligi {
     QString kolon;
     QString eski; // null: none (an insert, or the value was null)
@@ -66,6 +67,8 @@ struct SatirDegisikligi {
     QList<AlanDegisikligi> alanlar;
 };
 QByteArray DegisikliklerMetni(const QList<SatirDegisikligi>& satirlar);
+// The item one column of an inserted or deleted row has there, to find it by.
+QByteArray AlanMetni(const QString& kolon, const QString& deger);
 // Reads DEGISIKLIKLER back; an empty list for a text that is not of that form.
 QList<SatirDegisikligi> DegisiklikleriCoz(const QString& metin);
 

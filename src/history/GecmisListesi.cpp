@@ -64,14 +64,6 @@ QString icerenDesen(const QString& metin) {
     return u'%' + d + u'%';
 }
 
-// A deleted operation's value of a column, as the history of its delete holds it.
-QString silinenDeger(const QString& kolon, const QString& deger) {
-    // [["ANT_BEYANNAME",null,"S",[[kolon,deger,null]]]] -> [kolon,deger,null]
-    const QString satir = QString::fromLatin1(
-        DegisikliklerMetni({{QStringLiteral("ANT_BEYANNAME"), {}, kSilme, {{kolon, deger, QString()}}}}));
-    return satir.mid(satir.indexOf(QStringLiteral(",[[")) + 2).chopped(3);
-}
-
 // "2025/000123" or "2025/123": the year and the sequence.
 bool dosyaNoOku(const QString& metin, int* yil, int* sira) {
     static const QRegularExpression bicim(QStringLiteral("^\\s*(\\d{4})\\s*/\\s*(\\d{1,6})\\s*$"));
@@ -104,17 +96,19 @@ GecmisSorgusu GecmisSorgusuOlustur(const GecmisFiltresi& f) {
                          .arg(f.dosyaNo);
             return s;
         }
-        // the operation holding the number now, or a deleted one that held it when it went
+        // the operation holding the number now, or a deleted one that held it when it went (its
+        // history's insert or delete holds the column's item as it had it)
         kosul << QStringLiteral(
             "ANTBEYANNAMEID IN (SELECT ANTBEYANNAMEID FROM ANT_BEYANNAME WHERE DOSYAYIL = :DOSYAYIL AND "
             "DOSYASIRA = :DOSYASIRA UNION SELECT ANTBEYANNAMEID FROM ANT_DEGISIKLIK WHERE DEGISIKLIKLER LIKE "
             ":YILDESENI ESCAPE '!' AND DEGISIKLIKLER LIKE :SIRADESENI ESCAPE '!')");
         s.degerler.append({QStringLiteral("DOSYAYIL"), yil});
         s.degerler.append({QStringLiteral("DOSYASIRA"), sira});
-        s.degerler.append(
-            {QStringLiteral("YILDESENI"), icerenDesen(silinenDeger(QStringLiteral("DOSYAYIL"), DegerMetni(yil)))});
-        s.degerler.append(
-            {QStringLiteral("SIRADESENI"), icerenDesen(silinenDeger(QStringLiteral("DOSYASIRA"), DegerMetni(sira)))});
+        const auto desen = [](const QString& kolon, int deger) {
+            return icerenDesen(QString::fromLatin1(AlanMetni(kolon, DegerMetni(deger))));
+        };
+        s.degerler.append({QStringLiteral("YILDESENI"), desen(QStringLiteral("DOSYAYIL"), yil)});
+        s.degerler.append({QStringLiteral("SIRADESENI"), desen(QStringLiteral("DOSYASIRA"), sira)});
     }
     QStringList satirlar{QStringLiteral("SELECT * FROM ANT_DEGISIKLIK")};
     if (!kosul.isEmpty()) satirlar << QStringLiteral("WHERE ") + kosul.join(QStringLiteral(" AND "));

@@ -90,9 +90,13 @@ QTableWidget* alanTablosu(db::Dataset& ds, QWidget* sahip) {
     return t;
 }
 
-// The list above, its row's columns below; the list gets the room.
-QSplitter* listeVeAlanlar(ui::DbGrid* grid, QTableWidget* alanlar, QWidget* sahip) {
+// The history's list above, the current row's columns below; the list gets the room.
+QSplitter* listeVeAlanlar(db::Dataset& ds, QWidget* sahip, ui::DbGrid*& grid, QTableWidget*& alanlar) {
     auto* bolme = new QSplitter(Qt::Vertical, sahip);
+    grid = new ui::DbGrid(bolme);
+    grid->setColumns(history::GecmisKolonlari());
+    grid->setDataset(&ds);
+    alanlar = alanTablosu(ds, bolme);
     bolme->addWidget(grid);
     bolme->addWidget(alanlar);
     bolme->setStretchFactor(0, 3);
@@ -136,11 +140,7 @@ TGecmisPaneli::TGecmisPaneli(TDM1& dm, QWidget* parent)
     satir->addWidget(btnSorgula);
     dikey->addLayout(satir);
 
-    grid = new ui::DbGrid(this);
-    grid->setColumns(history::GecmisKolonlari());
-    grid->setDataset(&dsGecmis);
-    tblAlanlar = alanTablosu(dsGecmis, this);
-    dikey->addWidget(listeVeAlanlar(grid, tblAlanlar, this), 1);
+    dikey->addWidget(listeVeAlanlar(dsGecmis, this, grid, tblAlanlar), 1);
 
     auto* tazele = new QAction(QStringLiteral("Tazele"), this);
     connect(tazele, &QAction::triggered, this, [this] { Sorgula(); });
@@ -208,11 +208,7 @@ TfrmIslemGecmisi::TfrmIslemGecmisi(TDM1& dm, int antBeyannameId, QWidget* parent
     auto* dikey = new QVBoxLayout(this);
     lblBaslik = new QLabel(this);
     dikey->addWidget(lblBaslik);
-    grid = new ui::DbGrid(this);
-    grid->setColumns(history::GecmisKolonlari());
-    grid->setDataset(&dsGecmis);
-    tblAlanlar = alanTablosu(dsGecmis, this);
-    dikey->addWidget(listeVeAlanlar(grid, tblAlanlar, this), 1);
+    dikey->addWidget(listeVeAlanlar(dsGecmis, this, grid, tblAlanlar), 1);
     auto* alt = new QHBoxLayout;
     alt->addStretch(1);
     btnKapat = new QPushButton(QStringLiteral("&Kapat"), this);

@@ -4,10 +4,27 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Rows.h"
+#include "schema/DataModule1.h"
 #include "schema/WarehouseTables.h"
 #include "support/BeyannameDosyasi.h"
 
+#include <QTest>
+
 namespace testing {
+
+void adminGirisi(TDM1& dm) {
+    dm.KullaniciId = 1;
+    dm.KullaniciLOGON = QStringLiteral("ADMIN");
+    history::GecmisKaydiniBaslat(dm);
+}
+
+void listedeBul(TDM1& dm, int antBeyannameId) {
+    db::Dataset& ds = dm.AQANT_Beyanname;
+    ds.close();
+    ds.setSql(QStringLiteral("SELECT * FROM ANT_BEYANNAME ORDER BY ANTBEYANNAMEID"));
+    ds.open();
+    QVERIFY(ds.locate(QStringLiteral("ANTBEYANNAMEID"), antBeyannameId));
+}
 
 namespace {
 

@@ -5,11 +5,19 @@
 #include <QStringList>
 #include <QVariantList>
 
+class TDM1;
+
 namespace db {
 class Connection;
 }
 
 namespace testing {
+
+// ADMIN logged in: from now on the changes are recorded.
+void adminGirisi(TDM1& dm);
+
+// The operation as the main list shows it, current (a failed check when it is not there).
+void listedeBul(TDM1& dm, int antBeyannameId);
 
 // Every row of the six warehouse tables, each value written as the history writes it (typed by
 // its column): "TABLE#KEY" -> column -> text; null values left out.
